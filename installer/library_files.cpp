@@ -60,6 +60,21 @@ bool copyContents(int from, int to) {
     }
 }
 
+// Opens a regular file for reading. Opening does not wait (a FIFO would
+// wait for a writer) and the opened file itself is checked, so nothing
+// swapped in after an earlier look is read either.
+int openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool fileExists(const std::string& path) {
@@ -67,8 +82,13 @@ bool fileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool isNonRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool replaceFile(const std::string& source, const std::string& target) {
-    Descriptor input(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor input(openRegularFile(source));
     if (input.get() < 0) return false;
 
     // A hidden name beside the target, on the same file system, so that the
