@@ -1,0 +1,58 @@
+// Running the installer again with administrator rights through pkexec,
+// and what to tell the user when that does not bring up the window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace forgeinstaller {
+
+// The X display a window of this user opens on, as pkexec's child needs it:
+// pkexec clears the environment, so the display and its authority file are
+// passed on as options.
+struct DisplayAccess {
+    std::string display;     // empty: none
+    std::string xauthority;  // empty: none known
+};
+
+// DISPLAY, and XAUTHORITY or else ~/.Xauthority where it exists.
+DisplayAccess DisplayAccessFromEnvironment();
+
+// The command that runs this program again with administrator rights:
+// pkexec by absolute path, then this executable by its own absolute path,
+// the same arguments and the display options; no shell. Empty when pkexec
+// is not available.
+std::vector<std::string> ElevationCommand(const std::vector<std::string>& arguments,
+                                          const DisplayAccess& display);
+
+// How a run through pkexec ended, from its wait status.
+enum class ElevationOutcome {
+    Done,           // the program ran and ended normally
+    Dismissed,      // the user dismissed the authentication dialog
+    NotAuthorised,  // authentication failed, was refused, or no agent could ask
+    NoWindow,       // authorised, but the window could not open as root
+    Failed,         // the elevated program failed or died
+    Unavailable,    // pkexec is missing, or there is no X display to pass on
+};
+ElevationOutcome ElevationOutcomeOf(int waitStatus);
+
+// What to tell the user about an outcome other than Done: the message box
+// text and one line for the terminal. sudoCommand is the command line that
+// works instead.
+struct ElevationReport {
+    std::string message;
+    std::string consoleLine;
+};
+ElevationReport ElevationReportFor(ElevationOutcome outcome, const std::string& sudoCommand);
+
+// "sudo" and this executable's absolute path: the command to suggest.
+std::string SudoCommand();
+
+// Runs command (its first word an absolute path) and waits for it. Returns
+// the wait status, or -1 when it could not start.
+int RunAndWait(const std::vector<std::string>& command);
+
+// This executable's absolute path, empty when unknown.
+std::string OwnExecutable();
+
+}  // namespace forgeinstaller
