@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Forgeinstaller asks for administrator rights through Debian's pkexec and
+# polkitd, started by a user who is not root, on a virtual display:
+#   - authorised by a polkit rule, the window opens as root, both from the
+#     build tree and from an installed copy;
+#   - when root cannot open the user's display, the user's own process says
+#     so and names sudo;
+#   - refused by a polkit rule, the user's own process shows the failure.
+# Nothing here presses "Install": the elevated program works on the real
+# system folders, so the window is only opened and closed.
+#
+# Usage (as root): forgeinstaller_elevation_test.sh FORGEINSTALLER BUILD_TREE
+# Exit 77 (skipped) when not root or a tool is missing. It starts the system
+# D-Bus and polkitd when they are not running, adds a test user and a polkit
+# rule, and takes all of it away again at the end.
+set -euo pipefail
+
+user=forgeinstaller-test
+rule=/etc/polkit-1/rules.d/00-forgeinstaller-test.rules
+polkitd=/usr/lib/polkit-1/polkitd
+
+skip() { echo "skipped: $*"; exit 77; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+wait_for() {  # seconds, command...: runs command until it succeeds
+  local tries=$(($1 * 10)); shift
+  until "$@"; do
+    ((--tries > 0)) || return 1
+    sleep 0.1
+  done
+}
+
+set_rule() {  # YES or NO for the test user running either copy through pkexec
+  cat >"$rule.new" <<EOF
+polkit.addRule(function(action, subject) {
+    if (subject.user == "$user" &&
+        (action.id == "org.freedesktop.policykit.exec" ||
+         action.id == "org.blockforge.forgeinstaller") &&
+        (action.lookup("program") == "$program" || action.lookup("program") == "$installed")) {
+        return polkit.Result.$1;
+    }
+});
+EOF
+  chmod 644 "$rule.new"
+  mv "$rule.new" "$rule"
+  sleep 1  # polkitd reloads its rules when the folder changes
+}
+
+# Runs a program as the test user on the display, in the background, with
+# the environment of a desktop session: DISPLAY and the user's own X
+# authority file (or the one given).
+start_as_user() {  # xauthority, program: sets $run_pid
+  env -i PATH=/usr/bin:/bin HOME="$work" SHELL=/bin/bash USER="$user" LOGNAME="$user" \
+    DISPLAY="$DISPLAY" XAUTHORITY="$1" NO_AT_BRIDGE=1 \
+    setpriv --reuid="$user" --regid="$user" --init-groups "$2" \
+    >"$work/out" 2>"$work/err" &
+  run_pid=$!
+}
+window_of() {  # title: prints the id of a window with exactly that title
+  XAUTHORITY="$work/root.xauth" xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+wait_for_window() {  # title: sets $window
+  local tries=300
+  window=""
+  while [[ -z $window ]]; do
+    window=$(window_of "$1")
+    [[ -n $window ]] && break
+    ((--tries > 0)) || return 1
+    kill -0 "$run_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+owner_uid() {  # window: the real user id of the process that owns it
+  local pid
+  pid=$(XAUTHORITY="$work/root.xauth" xdotool getwindowpid "$1")
+  awk '/^Uid:/ { print $2 }' "/proc/$pid/status"
+}
+press_escape() {  # window: closes a dialog or message box through its Cancel key
+  XAUTHORITY="$work/root.xauth" xdotool mousemove --window "$1" 5 5 windowfocus --sync "$1" \
+    key Escape
+}
+finish() {  # expected exit code
+  local code=0
+  wait_for 20 bash -c "! kill -0 $run_pid 2>/dev/null" || fail "the program did not end"
+  wait "$run_pid" || code=$?
+  [[ $code -eq $1 ]] || { cat "$work/err"; fail "exit code $code, expected $1"; }
+}
+
+stop_run() {  # ends a case's programs that are still running: the user's and its pkexec child
+  [[ -n ${run_pid:-} ]] || return 0
+  local child
+  for child in $(pgrep -P "$run_pid" || true); do kill -KILL "$child" 2>/dev/null || true; done
+  kill -KILL "$run_pid" 2>/dev/null || true
+}
+
+run_cases() {
+  trap stop_run EXIT
+  # The user's X authority is the user's file, as in a desktop session; the
+  # test's own clients use a copy of root.
+  cp "$XAUTHORITY" "$work/root.xauth"
+  cp "$XAUTHORITY" "$work/user.xauth"
+  chown "$user:" "$work/user.xauth"
+  chmod 600 "$work/user.xauth"
+
+  set_rule YES
+  for copy in "$program" "$installed"; do
+    echo "== authorised: $copy"
+    start_as_user "$work/user.xauth" "$copy"
+    wait_for_window Forgeinstaller || { cat "$work/err"; fail "no window from $copy"; }
+    [[ $(owner_uid "$window") -eq 0 ]] || fail "the window does not run as root"
+    press_escape "$window"
+    finish 0
+  done
+
+  echo "== authorised, but root may not use the user's display"
+  # Access for the user's account alone, as XWayland sessions grant it; the
+  # user has no cookie that root could use.
+  XAUTHORITY="$work/root.xauth" xhost "+si:localuser:$user" >/dev/null
+  start_as_user /nonexistent "$program"
+  wait_for_window Error || { cat "$work/err"; fail "no message when root cannot open the window"; }
+  [[ $(owner_uid "$window") -ne 0 ]] || fail "the message should come from the user's process"
+  grep -qx "Forgeinstaller: the window cannot open with administrator rights through pkexec; start it with: sudo $program" \
+    "$work/err" || { cat "$work/err"; fail "the terminal line does not name sudo"; }
+  press_escape "$window"
+  finish 1
+  XAUTHORITY="$work/root.xauth" xhost "-si:localuser:$user" >/dev/null
+
+  echo "== refused by a polkit rule"
+  set_rule NO
+  start_as_user "$work/user.xauth" "$program"
+  wait_for_window Error || { cat "$work/err"; fail "no message when authorisation is refused"; }
+  grep -qx "Forgeinstaller: administrator rights were not granted through pkexec; start it with: sudo $program" \
+    "$work/err" || { cat "$work/err"; fail "the terminal line does not say it was refused"; }
+  [[ -z $(window_of Forgeinstaller) ]] || fail "a refused start opened the window"
+  press_escape "$window"
+  finish 1
+  echo "elevation test passed"
+}
+
+# The cases, on the virtual display that xvfb-run started for them (which
+# keeps its access list when the last client leaves: -noreset).
+if [[ ${1:-} == --in-display ]]; then
+  run_cases
+  exit 0
+fi
+
+[[ $# -eq 2 ]] || { echo "usage: $0 FORGEINSTALLER BUILD_TREE" >&2; exit 2; }
+program=$(realpath "$1")
+tree=$(realpath "$2")
+[[ $(id -u) -eq 0 ]] || skip "needs root (it starts polkitd and adds a user)"
+for tool in pkexec dbus-daemon dbus-send xvfb-run xauth xhost xdotool setpriv useradd; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[[ -x $polkitd ]] || skip "polkitd is not installed"
+[[ -u $(command -v pkexec) ]] || skip "pkexec is not setuid root"
+
+# One run at a time: the system bus, the polkit rules and the test user are
+# the machine's.
+exec 9>/tmp/forgeinstaller-elevation-test.lock
+flock 9
+
+work=$(mktemp -d /tmp/forgeinstaller-elevation-XXXXXX)
+chmod 755 "$work"
+started=()      # processes this test started, stopped at the end
+created_user=0
+cleanup() {
+  set +e
+  rm -f "$rule"
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  [[ $created_user -eq 1 ]] && userdel "$user" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+bus_has() {  # name: true when it has an owner on the system bus
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# The system bus and polkitd: a fresh container runs no services.
+if ! bus_has org.freedesktop.DBus; then
+  mkdir -p /run/dbus
+  dbus-daemon --system --nopidfile --fork --print-pid >"$work/dbus.pid"
+  started+=("$(cat "$work/dbus.pid")")
+  wait_for 10 bus_has org.freedesktop.DBus || fail "the system bus did not start"
+fi
+if ! bus_has org.freedesktop.PolicyKit1; then
+  "$polkitd" --no-debug >"$work/polkitd.log" 2>&1 &
+  started+=($!)
+  wait_for 20 bus_has org.freedesktop.PolicyKit1 || fail "polkitd did not start"
+fi
+
+if ! id "$user" >/dev/null 2>&1; then
+  useradd --no-create-home --home-dir "$work" --shell /bin/bash "$user"
+  created_user=1
+fi
+
+# An installed copy, as `cmake --install` lays it out.
+cmake --install "$tree" --component forgeinstaller --prefix "$work/prefix" >/dev/null
+installed="$work/prefix/libexec/forgeinstaller/Forgeinstaller"
+[[ -x $installed ]] || installed=$(find "$work/prefix" -name Forgeinstaller -type f | head -n1)
+[[ -x $installed ]] || fail "no installed Forgeinstaller below $work/prefix"
+
+export program installed work
+xvfb-run -a -f "$work/xvfb.xauth" -s "-screen 0 1024x768x24 -noreset" "$0" --in-display
