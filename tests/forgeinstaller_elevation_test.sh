@@ -5,7 +5,8 @@
 #     build tree and from an installed copy;
 #   - when root cannot open the user's display, the user's own process says
 #     so and names sudo;
-#   - refused by a polkit rule, the user's own process shows the failure.
+#   - refused by a polkit rule, or after a wrong password typed on the
+#     terminal, the user's own process shows the failure.
 # Nothing here presses "Install": the elevated program works on the real
 # system folders, so the window is only opened and closed.
 #
@@ -29,7 +30,7 @@ wait_for() {  # seconds, command...: runs command until it succeeds
   done
 }
 
-set_rule() {  # YES or NO for the test user running either copy through pkexec
+set_rule() {  # YES, NO or AUTH_ADMIN for the test user running either copy through pkexec
   cat >"$rule.new" <<EOF
 polkit.addRule(function(action, subject) {
     if (subject.user == "$user" &&
@@ -54,6 +55,21 @@ start_as_user() {  # xauthority, program: sets $run_pid
     setpriv --reuid="$user" --regid="$user" --init-groups "$2" \
     >"$work/out" 2>"$work/err" &
   run_pid=$!
+}
+# The same on a terminal of its own (pkexec asks for a password there when
+# no authentication agent runs), whose keys are written to fd 7.
+start_on_terminal() {  # program: sets $run_pid
+  rm -f "$work/keys"
+  mkfifo "$work/keys"
+  exec 7<>"$work/keys"
+  env -i PATH=/usr/bin:/bin HOME="$work" SHELL=/bin/bash USER="$user" LOGNAME="$user" \
+    DISPLAY="$DISPLAY" XAUTHORITY="$work/user.xauth" NO_AT_BRIDGE=1 TERM=dumb \
+    setpriv --reuid="$user" --regid="$user" --init-groups \
+    script -qec "$(printf '%q' "$1")" /dev/null <&7 >"$work/err" 2>&1 &
+  run_pid=$!
+}
+terminal_shows() {  # text: true when the terminal's output holds it
+  tr -d '\r' <"$work/err" | grep -qF -- "$1"
 }
 window_of() {  # title: prints the id of a window with exactly that title
   XAUTHORITY="$work/root.xauth" xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
@@ -85,11 +101,13 @@ finish() {  # expected exit code
   [[ $code -eq $1 ]] || { cat "$work/err"; fail "exit code $code, expected $1"; }
 }
 
-stop_run() {  # ends a case's programs that are still running: the user's and its pkexec child
-  [[ -n ${run_pid:-} ]] || return 0
+kill_tree() {  # pid: ends it and every process below it
   local child
-  for child in $(pgrep -P "$run_pid" || true); do kill -KILL "$child" 2>/dev/null || true; done
-  kill -KILL "$run_pid" 2>/dev/null || true
+  for child in $(pgrep -P "$1" || true); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+stop_run() {  # ends a case's programs that are still running
+  [[ -z ${run_pid:-} ]] || kill_tree "$run_pid"
 }
 
 run_cases() {
@@ -133,6 +151,19 @@ run_cases() {
   [[ -z $(window_of Forgeinstaller) ]] || fail "a refused start opened the window"
   press_escape "$window"
   finish 1
+
+  echo "== a wrong password on the terminal"
+  set_rule AUTH_ADMIN
+  start_on_terminal "$program"
+  wait_for 30 terminal_shows "Password:" || { cat "$work/err"; fail "pkexec asked for no password"; }
+  printf 'not-the-password\n' >&7
+  wait_for_window Error || { cat "$work/err"; fail "no message after a wrong password"; }
+  [[ -z $(window_of Forgeinstaller) ]] || fail "a failed authentication opened the window"
+  terminal_shows "Forgeinstaller: administrator rights were not granted through pkexec; start it with: sudo $program" ||
+    { cat "$work/err"; fail "the terminal line does not say it failed"; }
+  press_escape "$window"
+  finish 1
+  exec 7>&-
   echo "elevation test passed"
 }
 
