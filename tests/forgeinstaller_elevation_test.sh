@@ -5,8 +5,9 @@
 #     build tree and from an installed copy;
 #   - when root cannot open the user's display, the user's own process says
 #     so and names sudo;
-#   - refused by a polkit rule, or after a wrong password typed on the
-#     terminal, the user's own process shows the failure.
+#   - refused by a polkit rule, after a wrong password typed on the terminal
+#     or when the password prompt is cancelled, the user's own process shows
+#     the failure.
 # Nothing here presses "Install": the elevated program works on the real
 # system folders, so the window is only opened and closed.
 #
@@ -70,6 +71,17 @@ start_on_terminal() {  # program: sets $run_pid
 }
 terminal_shows() {  # text: true when the terminal's output holds it
   tr -d '\r' <"$work/err" | grep -qF -- "$1"
+}
+type_on_terminal() {  # keys: typed at pkexec's password prompt until a message shows
+  wait_for 30 terminal_shows "Password:" || { cat "$work/err"; fail "pkexec asked for no password"; }
+  # The prompt turns echo off after it is shown, which drops what was typed
+  # before: type again until the user's process answers.
+  local tries=30
+  until [[ -n $(window_of Error) ]]; do
+    ((--tries > 0)) || break
+    printf "$1" >&7
+    sleep 1
+  done
 }
 window_of() {  # title: prints the id of a window with exactly that title
   XAUTHORITY="$work/root.xauth" xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
@@ -155,12 +167,23 @@ run_cases() {
   echo "== a wrong password on the terminal"
   set_rule AUTH_ADMIN
   start_on_terminal "$program"
-  wait_for 30 terminal_shows "Password:" || { cat "$work/err"; fail "pkexec asked for no password"; }
-  printf 'not-the-password\n' >&7
+  type_on_terminal 'not-the-password\n'
   wait_for_window Error || { cat "$work/err"; fail "no message after a wrong password"; }
   [[ -z $(window_of Forgeinstaller) ]] || fail "a failed authentication opened the window"
   terminal_shows "Forgeinstaller: administrator rights were not granted through pkexec; start it with: sudo $program" ||
     { cat "$work/err"; fail "the terminal line does not say it failed"; }
+  press_escape "$window"
+  finish 1
+  exec 7>&-
+
+  echo "== the password prompt cancelled (end of input)"
+  # pkexec's terminal agent gives up on it; however pkexec ends, the user
+  # is told.
+  start_on_terminal "$program"
+  type_on_terminal '\004'
+  wait_for_window Error || { cat "$work/err"; fail "no message after a cancelled prompt"; }
+  [[ -z $(window_of Forgeinstaller) ]] || fail "a cancelled authentication opened the window"
+  terminal_shows "start it with: sudo $program" || { cat "$work/err"; fail "no terminal line"; }
   press_escape "$window"
   finish 1
   exec 7>&-
