@@ -31,20 +31,10 @@ wait_for() {  # seconds, command...: runs command until it succeeds
   done
 }
 
-set_rule() {  # YES, NO or AUTH_ADMIN for the test user running either copy through pkexec
-  cat >"$rule.new" <<EOF
-polkit.addRule(function(action, subject) {
-    if (subject.user == "$user" &&
-        (action.id == "org.freedesktop.policykit.exec" ||
-         action.id == "org.blockforge.forgeinstaller") &&
-        (action.lookup("program") == "$program" || action.lookup("program") == "$installed")) {
-        return polkit.Result.$1;
-    }
-});
-EOF
-  chmod 644 "$rule.new"
-  mv "$rule.new" "$rule"
-  sleep 1  # polkitd reloads its rules when the folder changes
+set_verdict() {  # yes, no or auth_admin: what the test's polkit rule answers from now on
+  echo "$1" >"$work/verdict.new"
+  chmod 644 "$work/verdict.new"
+  mv "$work/verdict.new" "$work/verdict"
 }
 
 # Runs a program as the test user on the display, in the background, with
@@ -131,7 +121,7 @@ run_cases() {
   chown "$user:" "$work/user.xauth"
   chmod 600 "$work/user.xauth"
 
-  set_rule YES
+  set_verdict yes
   for copy in "$program" "$installed"; do
     echo "== authorised: $copy"
     start_as_user "$work/user.xauth" "$copy"
@@ -155,7 +145,7 @@ run_cases() {
   XAUTHORITY="$work/root.xauth" xhost "-si:localuser:$user" >/dev/null
 
   echo "== refused by a polkit rule"
-  set_rule NO
+  set_verdict no
   start_as_user "$work/user.xauth" "$program"
   wait_for_window Error || { cat "$work/err"; fail "no message when authorisation is refused"; }
   grep -qx "Forgeinstaller: administrator rights were not granted through pkexec; start it with: sudo $program" \
@@ -165,7 +155,7 @@ run_cases() {
   finish 1
 
   echo "== a wrong password on the terminal"
-  set_rule AUTH_ADMIN
+  set_verdict auth_admin
   start_on_terminal "$program"
   type_on_terminal 'not-the-password\n'
   wait_for_window Error || { cat "$work/err"; fail "no message after a wrong password"; }
@@ -206,6 +196,9 @@ for tool in pkexec dbus-daemon dbus-send xvfb-run xauth xhost xdotool setpriv us
 done
 [[ -x $polkitd ]] || skip "polkitd is not installed"
 [[ -u $(command -v pkexec) ]] || skip "pkexec is not setuid root"
+# A container started with no-new-privileges runs setuid programs without
+# their rights.
+grep -q '^NoNewPrivs:[[:space:]]*0' /proc/self/status || skip "setuid programs are disabled here"
 
 # One run at a time: the system bus, the polkit rules and the test user are
 # the machine's.
@@ -230,14 +223,40 @@ bus_has() {  # name: true when it has an owner on the system bus
     org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
 
+# An installed copy, as `cmake --install` lays it out.
+cmake --install "$tree" --component forgeinstaller --prefix "$work/prefix" >/dev/null
+installed="$work/prefix/libexec/forgeinstaller/Forgeinstaller"
+[[ -x $installed ]] || fail "no installed Forgeinstaller below $work/prefix"
+
+# The rule answers the test user's runs of either copy through pkexec with
+# what the verdict file says, so that a case changes it at once (polkitd
+# reloads changed rules only after a while).
+echo no >"$work/verdict"
+chmod 644 "$work/verdict"
+cat >"$rule" <<EOF
+polkit.addRule(function(action, subject) {
+    if (subject.user == "$user" &&
+        (action.id == "org.freedesktop.policykit.exec" ||
+         action.id == "org.blockforge.forgeinstaller") &&
+        (action.lookup("program") == "$program" || action.lookup("program") == "$installed")) {
+        return polkit.spawn(["/bin/cat", "$work/verdict"]).trim();
+    }
+});
+EOF
+chmod 644 "$rule"
+
 # The system bus and polkitd: a fresh container runs no services.
 if ! bus_has org.freedesktop.DBus; then
   mkdir -p /run/dbus
+  # The bus needs a machine id, which a container may lack.
+  [[ -s /etc/machine-id || -s /var/lib/dbus/machine-id ]] || dbus-uuidgen --ensure
   dbus-daemon --system --nopidfile --fork --print-pid >"$work/dbus.pid"
   started+=("$(cat "$work/dbus.pid")")
   wait_for 10 bus_has org.freedesktop.DBus || fail "the system bus did not start"
 fi
-if ! bus_has org.freedesktop.PolicyKit1; then
+if bus_has org.freedesktop.PolicyKit1; then
+  sleep 2  # a polkitd that was running already reads the new rule
+else
   "$polkitd" --no-debug >"$work/polkitd.log" 2>&1 &
   started+=($!)
   wait_for 20 bus_has org.freedesktop.PolicyKit1 || fail "polkitd did not start"
@@ -247,12 +266,6 @@ if ! id "$user" >/dev/null 2>&1; then
   useradd --no-create-home --home-dir "$work" --shell /bin/bash "$user"
   created_user=1
 fi
-
-# An installed copy, as `cmake --install` lays it out.
-cmake --install "$tree" --component forgeinstaller --prefix "$work/prefix" >/dev/null
-installed="$work/prefix/libexec/forgeinstaller/Forgeinstaller"
-[[ -x $installed ]] || installed=$(find "$work/prefix" -name Forgeinstaller -type f | head -n1)
-[[ -x $installed ]] || fail "no installed Forgeinstaller below $work/prefix"
 
 export program installed work
 xvfb-run -a -f "$work/xvfb.xauth" -s "-screen 0 1024x768x24 -noreset" "$0" --in-display
