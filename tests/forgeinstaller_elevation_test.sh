@@ -2,7 +2,7 @@
 # Forgeinstaller asks for administrator rights through Debian's pkexec and
 # polkitd, started by a user who is not root, on a virtual display:
 #   - authorised by a polkit rule, the window opens as root, both from the
-#     build tree and from an installed copy;
+#     build tree and from an installed copy, and with a --root that is / ;
 #   - when root cannot open the user's display, the user's own process says
 #     so and names sudo;
 #   - refused by a polkit rule, after a wrong password typed on the terminal
@@ -40,10 +40,11 @@ set_verdict() {  # yes, no or auth_admin: what the test's polkit rule answers fr
 # Runs a program as the test user on the display, in the background, with
 # the environment of a desktop session: DISPLAY and the user's own X
 # authority file (or the one given).
-start_as_user() {  # xauthority, program: sets $run_pid
+start_as_user() {  # xauthority, program, arguments...: sets $run_pid
+  local xauthority=$1; shift
   env -i PATH=/usr/bin:/bin HOME="$work" SHELL=/bin/bash USER="$user" LOGNAME="$user" \
-    DISPLAY="$DISPLAY" XAUTHORITY="$1" NO_AT_BRIDGE=1 \
-    setpriv --reuid="$user" --regid="$user" --init-groups "$2" \
+    DISPLAY="$DISPLAY" XAUTHORITY="$xauthority" NO_AT_BRIDGE=1 \
+    setpriv --reuid="$user" --regid="$user" --init-groups "$@" \
     >"$work/out" 2>"$work/err" &
   run_pid=$!
 }
@@ -116,6 +117,7 @@ run_cases() {
   trap stop_run EXIT
   # The user's X authority is the user's file, as in a desktop session; the
   # test's own clients use a copy of root.
+  ln -s / "$work/to-root"
   cp "$XAUTHORITY" "$work/root.xauth"
   cp "$XAUTHORITY" "$work/user.xauth"
   chown "$user:" "$work/user.xauth"
@@ -127,6 +129,17 @@ run_cases() {
     start_as_user "$work/user.xauth" "$copy"
     wait_for_window Forgeinstaller || { cat "$work/err"; fail "no window from $copy"; }
     [[ $(owner_uid "$window") -eq 0 ]] || fail "the window does not run as root"
+    press_escape "$window"
+    finish 0
+  done
+
+  # A root that is the system's own, however it is spelt, is the system:
+  # the window opens as root, not as the user below a "staging root".
+  for root in // /. "$work/to-root"; do
+    echo "== authorised, --root $root"
+    start_as_user "$work/user.xauth" "$program" --root "$root"
+    wait_for_window Forgeinstaller || { cat "$work/err"; fail "no window with --root $root"; }
+    [[ $(owner_uid "$window") -eq 0 ]] || fail "--root $root does not run as root"
     press_escape "$window"
     finish 0
   done
