@@ -1,5 +1,6 @@
 #include "elevation.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +64,17 @@ std::vector<std::string> ElevationCommand(const std::vector<std::string>& argume
     if (!display.display.empty()) command.push_back("--display=" + display.display);
     if (!display.xauthority.empty()) command.push_back("--xauthority=" + display.xauthority);
     return command;
+}
+
+std::optional<std::string> OpenUsersAuthorityFile(const std::string& path, uid_t user) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user) {
+        close(fd);
+        return std::nullopt;
+    }
+    return "/proc/self/fd/" + std::to_string(fd);  // kept open for the toolkit
 }
 
 ElevationOutcome ElevationOutcomeOf(int waitStatus) {

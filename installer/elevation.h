@@ -2,6 +2,9 @@
 // and what to tell the user when that does not bring up the window.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@ DisplayAccess DisplayAccessFromEnvironment();
 // is not available.
 std::vector<std::string> ElevationCommand(const std::vector<std::string>& arguments,
                                           const DisplayAccess& display);
+
+// Run as root for another user (pkexec's child), the X authority file that
+// user named is read only when it is that user's own regular file. It is
+// opened here, without following a link, and stays open: the returned
+// name (/proc/self/fd/N) is what the toolkit reads, so nothing put in its
+// place later is. Nothing when the file does not qualify.
+std::optional<std::string> OpenUsersAuthorityFile(const std::string& path, uid_t user);
 
 // How a run through pkexec ended, from its wait status.
 enum class ElevationOutcome {

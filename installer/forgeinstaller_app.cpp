@@ -60,6 +60,29 @@ bool StartToolkit(char* programName) {
     return wxTheApp->CallOnInit();
 }
 
+// Points the toolkit at the X authority file from the command line. Run by
+// pkexec, the file was named by the user who asked, so root reads only
+// that user's own file.
+void UseAuthorityFile(const std::string& path) {
+    const char* askingUser = std::getenv("PKEXEC_UID");
+    if (askingUser == nullptr || geteuid() != 0) {
+        setenv("XAUTHORITY", path.c_str(), 1);
+        return;
+    }
+    char* end = nullptr;
+    const unsigned long uid = std::strtoul(askingUser, &end, 10);
+    const std::optional<std::string> opened =
+        *askingUser != '\0' && *end == '\0' ? OpenUsersAuthorityFile(path, static_cast<uid_t>(uid))
+                                            : std::nullopt;
+    if (opened) {
+        setenv("XAUTHORITY", opened->c_str(), 1);
+    } else {
+        unsetenv("XAUTHORITY");
+        PrintLine("not reading the X authority file '" + path +
+                  "': it is not a regular file of the user who asked");
+    }
+}
+
 // Runs this program again as root through pkexec, and reports when that
 // did not bring up the window.
 int RunElevated(char* programName, const std::vector<std::string>& arguments) {
@@ -118,7 +141,7 @@ int InstallerMain(int argc, char** argv) {
     }
     InstallerOptions options = *parsed;
     if (options.display) setenv("DISPLAY", options.display->c_str(), 1);
-    if (options.xauthority) setenv("XAUTHORITY", options.xauthority->c_str(), 1);
+    if (options.xauthority) UseAuthorityFile(*options.xauthority);
     // A root that is the system's own, however it is spelt, is treated as
     // no root at all: it needs administrator rights and the loader cache.
     if (options.root && isRealRoot(*options.root)) options.root.reset();

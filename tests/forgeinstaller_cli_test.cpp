@@ -4,6 +4,7 @@
 // what it says about each way that ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,42 @@ TEST(ForgeinstallerElevation, DisplayAccessFromTheEnvironment) {
             unsetenv(name.c_str());
     }
     fs::remove_all(home);
+}
+
+// Root reads the authority file that the asking user named only when it is
+// that user's own regular file, and reads the file it checked.
+TEST(ForgeinstallerElevation, AuthorityFileOfTheAskingUserOnly) {
+    char pattern[] = "/tmp/forgeinstaller-xauth-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const fs::path own = folder / "own";
+    std::ofstream(own) << "cookie";
+    fs::create_symlink(own, folder / "link");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder");
+    const uid_t me = geteuid();
+
+    const std::optional<std::string> opened = OpenUsersAuthorityFile(own.string(), me);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(opened->starts_with("/proc/self/fd/"));
+    fs::remove(own);
+    std::ofstream(own) << "swapped in later";
+    EXPECT_EQ(ReadAll(*opened), "cookie");  // the file that was checked
+    close(std::stoi(opened->substr(14)));
+
+    struct Case {
+        fs::path path;
+        uid_t user;
+    };
+    const Case refused[] = {
+        {folder / "link", me},     // not followed
+        {folder / "fifo", me},     // not waited on
+        {folder / "folder", me},   // not a file
+        {folder / "missing", me},  // not there
+        {own, me + 1},             // another user's
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(OpenUsersAuthorityFile(c.path.string(), c.user).has_value()) << c.path;
+    fs::remove_all(folder);
 }
 
 TEST(ForgeinstallerElevation, EveryFailureIsReportedAndNamesSudo) {
