@@ -338,6 +338,35 @@ TEST_F(InstallerTest, FullDiskDuringTheCopyLeavesTheInstalledFile) {
     EXPECT_EQ(entries(system_), 1u);
 }
 
+// A signal that ends the program in the middle of a copy: the program still
+// ends by that signal, but only once the temporary file is gone, and the
+// installed file is the old one or the whole new one.
+TEST_F(InstallerTest, SignalDuringTheCopyLeavesNoTemporary) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SetUp();
+        writeFile(target64(), "old");
+        const std::string big(64 << 20, 'n');
+        writeFile(program_ / "lib" / k64BitLibrary, big);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            twoFolders().install();
+            _exit(0);
+        }
+        // Sent as soon as the temporary exists, so that it lands in the copy.
+        for (int i = 0; i < 20000 && entries(system_) < 2; ++i) usleep(100);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(entries(system_), 1u);
+        const std::string installed = readFile(target64());
+        EXPECT_TRUE(installed == "old" || installed == big) << installed.size() << " bytes";
+        TearDown();
+    }
+}
+
 // Links in the target folders: a target that is a link is replaced by the
 // file, never written through; a target folder that is a link is followed.
 TEST_F(InstallerTest, LinksAtTheTargetsAreReplacedNotWrittenThrough) {
