@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -336,6 +338,32 @@ TEST_F(InstallerTest, FullDiskDuringTheCopyLeavesTheInstalledFile) {
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
     EXPECT_EQ(readFile(target32()), "32-bit library v1");
     EXPECT_EQ(entries(system_), 1u);
+}
+
+// The same on a real full disk: a small tmpfs, mounted in a mount namespace
+// of the child's own so that nothing of it outlives the child. Skipped where
+// the test may not mount.
+TEST_F(InstallerTest, FullTmpfsDuringTheCopyLeavesTheInstalledFile) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    writeFile(program_ / "lib" / k64BitLibrary, std::string(1 << 20, 'n'));
+    const std::string result = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return std::string("(cannot mount)");
+        const fs::path system = disk / "x86_64", systemX86 = disk / "i386";
+        fs::create_directories(system);
+        fs::create_directories(systemX86);
+        writeFile(system / k64BitLibrary, "old");
+        LibraryInstaller installer({system.string(), systemX86.string()}, program_.string(), false);
+        installer.initialise();
+        const std::string text = installer.install().text;
+        return text + "|" + readFile(system / k64BitLibrary) + "|" +
+               std::to_string(entries(system)) + "|" + std::to_string(entries(systemX86));
+    });
+    if (result == "(cannot mount)") GTEST_SKIP() << "no right to mount a tmpfs here";
+    EXPECT_EQ(result, "インストールに失敗しました。|old|1|0");
 }
 
 // A signal that ends the program in the middle of a copy: the program still
