@@ -67,7 +67,7 @@ std::vector<std::string> ElevationCommand(const std::vector<std::string>& argume
 }
 
 std::optional<std::string> OpenUsersAuthorityFile(const std::string& path, uid_t user) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user) {
@@ -125,19 +125,20 @@ ElevationReport ElevationReportFor(ElevationOutcome outcome, const std::string& 
             "the program failed when run through pkexec; start it with: " + sudoCommand};
 }
 
-std::string SudoCommand() {
-    const std::string self = OwnExecutable();
-    if (self.empty()) return "sudo Forgeinstaller";
+std::string SudoCommandFor(const std::string& executable) {
+    if (executable.empty()) return "sudo Forgeinstaller";
     // Quoted for a shell when the path has more than plain characters, so
     // that it can be pasted as it is.
-    if (self.find_first_not_of(
+    if (executable.find_first_not_of(
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._+-") ==
         std::string::npos)
-        return "sudo " + self;
+        return "sudo " + executable;
     std::string quoted = "'";
-    for (const char c : self) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (const char c : executable) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return "sudo " + quoted + "'";
 }
+
+std::string SudoCommand() { return SudoCommandFor(OwnExecutable()); }
 
 int RunAndWait(const std::vector<std::string>& command) {
     if (command.empty()) return -1;

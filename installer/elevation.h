@@ -57,6 +57,8 @@ ElevationReport ElevationReportFor(ElevationOutcome outcome, const std::string& 
 
 // "sudo" and this executable's absolute path: the command to suggest.
 std::string SudoCommand();
+// The same for a given executable, quoted for a shell where it needs to be.
+std::string SudoCommandFor(const std::string& executable);
 
 // Runs command (its first word an absolute path) and waits for it. Returns
 // the wait status, or -1 when it could not start.

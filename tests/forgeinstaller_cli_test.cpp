@@ -234,6 +234,28 @@ TEST(ForgeinstallerElevation, AuthorityFileOfTheAskingUserOnly) {
     fs::remove_all(folder);
 }
 
+// The suggested command can be pasted into a shell as it is: the shell
+// gives back the path exactly.
+TEST(ForgeinstallerElevation, SudoCommandSurvivesAShell) {
+    for (const std::string path :
+         {"/usr/libexec/forgeinstaller/Forgeinstaller", "/home/a b/Forgeinstaller",
+          "/it's/$(x) `y` \\z/Forgeinstaller", "/tmp/''/*"}) {
+        const std::string command = SudoCommandFor(path);
+        ASSERT_TRUE(command.starts_with("sudo ")) << command;
+        const std::string echo = "printf %s " + command.substr(5);
+        FILE* shell = popen(echo.c_str(), "r");
+        ASSERT_NE(shell, nullptr);
+        std::string back;
+        char buffer[256];
+        while (const std::size_t got = fread(buffer, 1, sizeof buffer, shell))
+            back.append(buffer, got);
+        pclose(shell);
+        EXPECT_EQ(back, path) << command;
+    }
+    EXPECT_EQ(SudoCommandFor("/usr/bin/Forgeinstaller"), "sudo /usr/bin/Forgeinstaller");
+    EXPECT_EQ(SudoCommandFor(""), "sudo Forgeinstaller");
+}
+
 TEST(ForgeinstallerElevation, EveryFailureIsReportedAndNamesSudo) {
     struct Case {
         int waitStatus;
