@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -22,7 +23,14 @@ std::string underRoot(const std::string& root, const std::string& folder) {
 
 }  // namespace
 
-bool isRealRoot(const std::string& root) { return root.empty() || root == "/"; }
+// By identity, not by spelling: "//", "/.", "/usr/.." and a link to / all
+// name the system's root. A root that does not exist yet is a staging root.
+bool isRealRoot(const std::string& root) {
+    if (root.empty()) return true;
+    struct stat given, system;
+    return stat(root.c_str(), &given) == 0 && stat("/", &system) == 0 &&
+           given.st_dev == system.st_dev && given.st_ino == system.st_ino;
+}
 
 #if defined(_WIN32)
 
