@@ -28,40 +28,11 @@ using dialog::Answer;
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr const char* kShrunk = "入力ファイルが実行中に短くなりました。";
 
-// FNV-1a over the file's bytes; 0 for a file that cannot be read.
-std::uint64_t Checksum(const Bytes& bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3u;
-    return hash;
-}
-std::uint64_t FileChecksum(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return 0;
-    return Checksum(ReadFile(path));
-}
-
 // Faults switched on for one case, off again afterwards.
 struct FaultScope {
     FaultScope() { platform::Faults() = {}; }
     ~FaultScope() { platform::Faults() = {}; }
 };
-
-// The bytes of a run over `content` as one library call with the dialog's
-// default key, IV, ivec and nonce.
-Bytes Processed(std::int32_t mode, const Bytes& content) {
-    Bytes key(32), iv(16), ivec(8), nonce(4);
-    HexTextToBytes(key.data(), kDefaultKeyText1, 16);
-    HexTextToBytes(iv.data(), kDefaultCbcIvText, 16);
-    HexTextToBytes(ivec.data(), kDefaultCtrIvecText, 8);
-    HexTextToBytes(nonce.data(), kDefaultCtrNonceText, 4);
-    Expectation e;
-    e.mode = mode;
-    e.key = key.data();
-    e.iv = iv.data();
-    e.ivec = ivec.data();
-    e.nonce = nonce.data();
-    return ExpectedOutput(e, content);
-}
 
 void Append(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -158,7 +129,8 @@ protected:
                 EXPECT_EQ(FileChecksum(realInput), Checksum(content)) << "input changed";
                 break;
             case HostileCase::InputAfter::Processed:
-                EXPECT_EQ(FileChecksum(realInput), Checksum(Processed(c.mode, content)));
+                EXPECT_EQ(FileChecksum(realInput),
+                          Checksum(ProcessedWithDefaults(c.mode, content)));
                 break;
             case HostileCase::InputAfter::Grown: {
                 const Bytes now = ReadFile(realInput);
@@ -181,7 +153,8 @@ protected:
                   c.writtenFile != "other/in.bin")
             << "other/in.bin";
         if (!c.writtenFile.empty()) {
-            EXPECT_EQ(FileChecksum(resolve(c.writtenFile)), Checksum(Processed(c.mode, content)))
+            EXPECT_EQ(FileChecksum(resolve(c.writtenFile)),
+                      Checksum(ProcessedWithDefaults(c.mode, content)))
                 << c.writtenFile;
         } else if (!c.outputRemains && output != input && c.mode != kModeCbcMac) {
             EXPECT_FALSE(fs::exists(output) && fs::is_regular_file(output) &&
@@ -432,7 +405,8 @@ TEST_F(HostileRuns, AFailureInPlaceSaysHowManyLeadingBytesWereProcessed) {
         .inputAfter = HostileCase::InputAfter::Custom};
     check(c);
     const Bytes content = RandomBytes(static_cast<std::size_t>(c.size), 3);
-    Bytes expected = Processed(kModeCtr, Bytes(content.begin(), content.begin() + 64 * kMiB));
+    Bytes expected =
+        ProcessedWithDefaults(kModeCtr, Bytes(content.begin(), content.begin() + 64 * kMiB));
     expected.insert(expected.end(), content.begin() + 64 * kMiB, content.end());
     EXPECT_EQ(FileChecksum(dir.file("in.bin")), Checksum(expected));
 }
