@@ -344,13 +344,9 @@ public:
     }
 
     // Forward encryption, from the caller's schedule: the CBC residual tail
-    // needs one block of it after the loop. encryptLanes completes the
-    // mode layer's multi-block interface; no decrypting mode calls it.
+    // needs one block of it after the loop.
     void encryptBlock(const u8* in, u8* out) const {
         AesNiEncryptor(schedule_, keys_.rounds).encryptBlock(in, out);
-    }
-    void encryptLanes(const u8* in, u8* out) const {
-        AesNiEncryptor(schedule_, keys_.rounds).encryptLanes(in, out);
     }
 
 private:
@@ -358,13 +354,9 @@ private:
     RoundKeys keys_;
 };
 
-struct AesNiEngine {
-    using Encryptor = AesNiEncryptor;
-    using Decryptor = AesNiDecryptor;
-};
-
 }  // namespace
 
-constinit const AesRoutineTable kAesNiRoutines = AesRoutines<AesNiEngine>::table;
+constinit const AesRoutineTable kAesNiRoutines =
+    ModeRoutines<AesEngine<AesNiEncryptor, AesNiDecryptor>>::table;
 
 }  // namespace blockforge

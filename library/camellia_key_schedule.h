@@ -81,9 +81,8 @@ void camKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_
 struct CamKeySchedule {
     static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
     static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
-    static void expand(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* schedule) {
-        camKeyExpansion(keySize, key, schedule);
-    }
+    static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
+                                    std::uint8_t* schedule) = camKeyExpansion;
 };
 
 }  // namespace blockforge::camellia
