@@ -15,6 +15,12 @@ namespace blockforge {
 extern const AesRoutineTable kAesTableRoutines;
 // The AES-NI engine: only reached when the processor has AES-NI.
 extern const AesRoutineTable kAesNiRoutines;
+#if defined(__x86_64__)
+// The AES-NI engine on 256-bit VAES (with AVX2) and on 512-bit VAES (with
+// AVX-512); only reached when the processor and the system support them.
+extern const AesRoutineTable kAesVaes256Routines;
+extern const AesRoutineTable kAesVaes512Routines;
+#endif
 
 // Inline code below is compiled into every AES engine; see isa_namespace.h.
 inline namespace BLOCKFORGE_ISA_NAMESPACE {

@@ -73,8 +73,15 @@ inline constexpr std::uint32_t kVaes512Features =
 #endif
 
 // ROW(name, lowest selector, capability bits, extended features, routine table)
-// Wide engines, best first, go here.
+#if defined(__x86_64__)
+#define BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                                       \
+    ROW("vaes-512", kFirstHardwareSelector, PROC_AESNI, kVaes512Features, kAesVaes512Routines) \
+    ROW("vaes-256", kFirstHardwareSelector, PROC_AESNI, kVaes256Features, kAesVaes256Routines)
+#else
+// The 32-bit build has eight vector registers, too few for the wide
+// engines' sixteen or 32 blocks in flight.
 #define BLOCKFORGE_AES_WIDE_ENGINES(ROW)
+#endif
 
 #define BLOCKFORGE_AES_ENGINES(ROW)                                                     \
     BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                                    \

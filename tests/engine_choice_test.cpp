@@ -34,12 +34,13 @@ struct Processor {
 
 #if defined(__x86_64__)
 constexpr const char* kAesNi = "aes-ni x8";
+constexpr const char* kVaes256 = "vaes-256";
+constexpr const char* kVaes512 = "vaes-512";
 #else
 constexpr const char* kAesNi = "aes-ni x6";
-#endif
-// No wide AES engine yet.
-constexpr const char* kVaes256 = kAesNi;
+constexpr const char* kVaes256 = kAesNi;  // the 32-bit build has no wide engines
 constexpr const char* kVaes512 = kAesNi;
+#endif
 
 const Processor kProcessors[] = {
     {"nothing at all", {0, 0}, "aes-table"},
