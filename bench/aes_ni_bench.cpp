@@ -16,8 +16,8 @@
 #include <string>
 
 #include "aes_routine_table.h"
-#include "engine_catalog.h"
 #include "blockforge.h"
+#include "engine_catalog.h"
 #include "openssl_peer.h"
 #include "throughput.h"
 
