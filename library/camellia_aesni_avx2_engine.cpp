@@ -8,7 +8,7 @@
 //
 // This file alone is compiled with -mavx2 -maes and its own
 // BLOCKFORGE_ISA_NAMESPACE; everything in it has internal linkage or lies in
-// that namespace apart from kCamelliaAesniAvx2, which the dispatch offers
+// that namespace apart from kCamelliaAesniAvx2Routines, which the dispatch offers
 // only when the processor and the operating system support AVX2 and AES-NI.
 #include <immintrin.h>
 
@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "camellia_avx2_ops.h"
+#include "camellia_byte_sliced.h"
+#include "camellia_engine.h"
 #include "camellia_sbox_affine.h"
-#include "camellia_vector_engines.h"
-#include "camellia_vector_routines.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__AES__))
 #error "camellia_aesni_avx2_engine.cpp is compiled with -mavx2 -maes (see library/CMakeLists.txt)"
@@ -87,7 +87,7 @@ struct AesniAvx2Ops : Avx2Ops {
 
 }  // namespace
 
-constinit const CamelliaVectorRoutines kCamelliaAesniAvx2 =
-    VectorRoutines<AesniAvx2Ops>::table("camellia-aesni-avx2");
+constinit const CamelliaRoutineTable kCamelliaAesniAvx2Routines =
+    ModeRoutines<ByteSlicedCamelliaEngine<AesniAvx2Ops>>::table;
 
 }  // namespace blockforge::camellia

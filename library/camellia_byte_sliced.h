@@ -350,14 +350,24 @@ private:
     alignas(16) mutable std::uint8_t rows_[kSubkeys][8][16];
 };
 
-// Runs mode(cipher) with the byte-sliced cipher for the key size.
-template <class Ops, class Mode>
-void withByteSlicedCamellia(std::uint32_t keySize, const std::uint8_t* expandedKey, Mode&& mode) {
-    if (keySize == 0)
-        mode(ByteSlicedCamellia<Ops, 3>(expandedKey));
-    else
-        mode(ByteSlicedCamellia<Ops, 4>(expandedKey));
-}
+// A byte-sliced engine for the generic table builder (routine_table.h):
+// the cipher for the key size both encrypts and decrypts.
+template <class Ops>
+struct ByteSlicedCamelliaEngine {
+    using KeySchedule = CamKeySchedule;
+
+    template <class Mode>
+    static void withEncryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {
+        if (keySize == 0)
+            mode(ByteSlicedCamellia<Ops, 3>(schedule));
+        else
+            mode(ByteSlicedCamellia<Ops, 4>(schedule));
+    }
+    template <class Mode>
+    static void withDecryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {
+        withEncryptor(keySize, schedule, mode);
+    }
+};
 
 }  // namespace BLOCKFORGE_ISA_NAMESPACE
 }  // namespace blockforge::camellia

@@ -4,14 +4,14 @@
 //
 // This file alone is compiled with -mavx2 -mgfni and its own
 // BLOCKFORGE_ISA_NAMESPACE; everything in it has internal linkage or lies in
-// that namespace apart from kCamelliaGfniAvx2, which the dispatch offers only
+// that namespace apart from kCamelliaGfniAvx2Routines, which the dispatch offers only
 // when the processor and the operating system support AVX2 and GFNI.
 #include <immintrin.h>
 
 #include "camellia_avx2_ops.h"
+#include "camellia_byte_sliced.h"
+#include "camellia_engine.h"
 #include "camellia_sbox_affine.h"
-#include "camellia_vector_engines.h"
-#include "camellia_vector_routines.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__GFNI__))
 #error "camellia_gfni_avx2_engine.cpp is compiled with -mavx2 -mgfni (see library/CMakeLists.txt)"
@@ -34,7 +34,7 @@ struct GfniAvx2Ops : Avx2Ops {
 
 }  // namespace
 
-constinit const CamelliaVectorRoutines kCamelliaGfniAvx2 =
-    VectorRoutines<GfniAvx2Ops>::table("camellia-gfni-avx2");
+constinit const CamelliaRoutineTable kCamelliaGfniAvx2Routines =
+    ModeRoutines<ByteSlicedCamelliaEngine<GfniAvx2Ops>>::table;
 
 }  // namespace blockforge::camellia

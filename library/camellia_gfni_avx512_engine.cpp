@@ -6,7 +6,7 @@
 //
 // This file alone is compiled with -mavx512f -mavx512bw -mgfni and its own
 // BLOCKFORGE_ISA_NAMESPACE; everything in it has internal linkage or lies in
-// that namespace apart from kCamelliaGfniAvx512, which the dispatch offers
+// that namespace apart from kCamelliaGfniAvx512Routines, which the dispatch offers
 // only when the processor and the operating system support AVX-512 F and BW
 // and GFNI.
 #include <immintrin.h>
@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camellia_byte_sliced.h"
+#include "camellia_engine.h"
 #include "camellia_sbox_affine.h"
-#include "camellia_vector_engines.h"
-#include "camellia_vector_routines.h"
 
 #if defined(__GNUC__) && (!defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__GFNI__))
 #error "camellia_gfni_avx512_engine.cpp is compiled with -mavx512f -mavx512bw -mgfni"
@@ -72,7 +72,7 @@ struct GfniAvx512Ops {
 
 }  // namespace
 
-constinit const CamelliaVectorRoutines kCamelliaGfniAvx512 =
-    VectorRoutines<GfniAvx512Ops>::table("camellia-gfni-avx512");
+constinit const CamelliaRoutineTable kCamelliaGfniAvx512Routines =
+    ModeRoutines<ByteSlicedCamelliaEngine<GfniAvx512Ops>>::table;
 
 }  // namespace blockforge::camellia

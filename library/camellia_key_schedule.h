@@ -86,9 +86,8 @@ inline std::uint64_t camF(std::uint64_t z) { return camFXor(z, 0); }
 struct CamKeySchedule {
     static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
     static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
-    static void expand(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* schedule) {
-        camKeyExpansion(keySize, key, schedule);
-    }
+    static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
+                                    std::uint8_t* schedule) = camKeyExpansion;
 };
 
 }  // namespace BLOCKFORGE_ISA_NAMESPACE

@@ -4,9 +4,7 @@
 // lengths around multiples of each engine's width, a large buffer, in place
 // and into a separate buffer, at odd addresses, and CTR counters whose
 // carries cross a wide batch. Bytes past the end of the output must stay as
-// they were. An engine that this processor cannot run is skipped.
-#include "camellia_vector_engines.h"
-
+// they were. Engines that this processor cannot run are left out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "aes_engines.h"
 #include "camellia_engine.h"
 #include "camellia_key_schedule.h"
 
@@ -30,24 +29,21 @@ Bytes randomBytes(std::size_t n, std::uint32_t seed) {
     return bytes;
 }
 
-struct Engine {
-    const cam::CamelliaVectorRoutines* routines;
-    std::size_t lanes;  // blocks per wide step
-    bool (*runsHere)();
-};
+using aes_test::AesEngine;
+using blockforge::CamelliaRoutineTable;
 
-bool hasAesniAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("aes"); }
-bool hasGfniAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("gfni"); }
-bool hasGfniAvx512() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("gfni");
+// The byte-sliced engines this processor runs; the table engine is the
+// reference.
+std::vector<AesEngine> vectorEngines() {
+    std::vector<AesEngine> engines;
+    for (const AesEngine& engine : aes_test::camelliaEngines())
+        if (engine.routines != &cam::kCamelliaTableRoutines) engines.push_back(engine);
+    return engines;
 }
 
-const Engine kEngines[] = {
-    {&cam::kCamelliaAesniAvx2, 32, hasAesniAvx2},
-    {&cam::kCamelliaGfniAvx2, 32, hasGfniAvx2},
-    {&cam::kCamelliaGfniAvx512, 64, hasGfniAvx512},
-};
+// The widest batch of any engine, in bytes (64 blocks); the narrower ones
+// divide it.
+constexpr std::uint32_t kWidestBatchBytes = 64 * 16;
 
 enum class Mode { EcbEncrypt, EcbDecrypt, CbcEncrypt, CbcDecrypt, Ctr };
 const Mode kModes[] = {Mode::EcbEncrypt, Mode::EcbDecrypt, Mode::CbcEncrypt, Mode::CbcDecrypt,
@@ -76,43 +72,35 @@ struct Inputs {
     std::uint32_t counter;
 };
 
-// Runs one mode through the given routines, or through the one-block engine
-// when routines is null.
-void run(const cam::CamelliaVectorRoutines* routines, Mode mode, const Inputs& a,
-         const std::uint8_t* in, std::uint8_t* out, std::uint32_t length) {
+void run(const CamelliaRoutineTable& r, Mode mode, const Inputs& a, const std::uint8_t* in,
+         std::uint8_t* out, std::uint32_t length) {
     switch (mode) {
         case Mode::EcbEncrypt:
-            (routines ? routines->ecbEncryptExp : cam::ecbEncryptExp)(a.keySize, a.schedule, in,
-                                                                      out, length);
+            r.ECB_encryptExp(a.keySize, a.schedule, in, out, length);
             break;
         case Mode::EcbDecrypt:
-            (routines ? routines->ecbDecryptExp : cam::ecbDecryptExp)(a.keySize, a.schedule, in,
-                                                                      out, length);
+            r.ECB_decryptExp(a.keySize, a.schedule, in, out, length);
             break;
         case Mode::CbcEncrypt:
-            (routines ? routines->cbcEncryptExp : cam::cbcEncryptExp)(a.keySize, a.schedule, a.iv,
-                                                                      in, out, length);
+            r.CBC_encryptExp(a.keySize, a.schedule, a.iv, in, out, length);
             break;
         case Mode::CbcDecrypt:
-            (routines ? routines->cbcDecryptExp : cam::cbcDecryptExp)(a.keySize, a.schedule, a.iv,
-                                                                      in, out, length);
+            r.CBC_decryptExp(a.keySize, a.schedule, a.iv, in, out, length);
             break;
         case Mode::Ctr:
-            (routines ? routines->ctrEncryptExp : cam::ctrEncryptExp)(
-                a.keySize, a.schedule, a.iv, a.nonce, in, out, length, a.counter);
+            r.CTR_encryptExp(a.keySize, a.schedule, a.iv, a.nonce, in, out, length, a.counter);
             break;
     }
 }
 
-class CamelliaVectorEngine : public ::testing::TestWithParam<Engine> {
+class CamelliaVectorEngine : public ::testing::TestWithParam<AesEngine> {
 protected:
     void SetUp() override {
-        if (!GetParam().runsHere())
-            GTEST_SKIP() << GetParam().routines->name << " needs instructions this processor lacks";
         for (std::uint32_t keySize = 0; keySize <= cam::kCamMaxKeySizeCode; ++keySize) {
             const Bytes key = randomBytes(cam::camKeyBytes(keySize), 40 + keySize);
             schedules[keySize].assign(cam::kCamExpandedKeyMaxBytes, 0);
-            cam::keyExpansion(keySize, key.data(), schedules[keySize].data());
+            cam::kCamelliaTableRoutines.keyExpansion(keySize, key.data(),
+                                                     schedules[keySize].data());
         }
     }
 
@@ -127,24 +115,25 @@ protected:
     // end).
     ::testing::AssertionResult matches(Mode mode, const Inputs& a, std::uint32_t length,
                                        bool inPlace, std::size_t offset = 0) const {
-        const cam::CamelliaVectorRoutines* engine = GetParam().routines;
+        const CamelliaRoutineTable& engine = *GetParam().routines;
+        const CamelliaRoutineTable& reference = cam::kCamelliaTableRoutines;
         const std::size_t size = offset + length + 64;
         const Bytes source = randomBytes(size, length * 31 + offset);
         const Bytes filler = randomBytes(size, length * 17 + 5);
         Bytes expected = inPlace ? source : filler;
         Bytes actual = expected;
         if (inPlace) {
-            run(nullptr, mode, a, expected.data() + offset, expected.data() + offset, length);
+            run(reference, mode, a, expected.data() + offset, expected.data() + offset, length);
             run(engine, mode, a, actual.data() + offset, actual.data() + offset, length);
         } else {
-            run(nullptr, mode, a, source.data() + offset, expected.data() + offset, length);
+            run(reference, mode, a, source.data() + offset, expected.data() + offset, length);
             run(engine, mode, a, source.data() + offset, actual.data() + offset, length);
         }
         if (expected == actual) return ::testing::AssertionSuccess();
         std::size_t first = 0;
         while (expected[first] == actual[first]) ++first;
         return ::testing::AssertionFailure()
-               << engine->name << ", " << modeName(mode) << ", key size code " << a.keySize
+               << GetParam().name << ", " << modeName(mode) << ", key size code " << a.keySize
                << ", length " << length << (inPlace ? ", in place" : ", separate") << ", offset "
                << offset << ", counter " << a.counter << ": first difference at byte "
                << first - offset;
@@ -164,10 +153,10 @@ TEST_P(CamelliaVectorEngine, EveryLengthUpTo1100MatchesTheOneBlockEngine) {
 }
 
 TEST_P(CamelliaVectorEngine, LengthsAroundMultiplesOfTheWidthMatch) {
-    const auto span = static_cast<std::uint32_t>(16 * GetParam().lanes);
+    const std::uint32_t span = kWidestBatchBytes / 2;
     for (std::uint32_t keySize = 0; keySize <= cam::kCamMaxKeySizeCode; ++keySize)
         for (Mode mode : kModes)
-            for (std::uint32_t multiple = 1; multiple <= 5; ++multiple)
+            for (std::uint32_t multiple = 1; multiple <= 10; ++multiple)
                 for (std::uint32_t length = multiple * span - 33; length <= multiple * span + 33;
                      ++length)
                     ASSERT_TRUE(matches(mode, inputs(keySize), length, length % 2 == 0));
@@ -182,7 +171,7 @@ TEST_P(CamelliaVectorEngine, LargeBuffersMatch) {
 }
 
 TEST_P(CamelliaVectorEngine, UnalignedBuffersMatch) {
-    const auto span = static_cast<std::uint32_t>(16 * GetParam().lanes);
+    const std::uint32_t span = kWidestBatchBytes;
     for (std::uint32_t keySize = 0; keySize <= cam::kCamMaxKeySizeCode; ++keySize)
         for (Mode mode : kModes)
             for (std::size_t offset : {1, 3, 8, 15, 17, 33})
@@ -194,7 +183,7 @@ TEST_P(CamelliaVectorEngine, UnalignedBuffersMatch) {
 // into its second, third and fourth byte, fall inside a wide batch (and at
 // its first and last block).
 TEST_P(CamelliaVectorEngine, CtrCarriesAndWrapInsideABatchMatch) {
-    const auto lanes = static_cast<std::uint32_t>(GetParam().lanes);
+    const std::uint32_t lanes = kWidestBatchBytes / 16;
     const std::uint32_t length = 16 * 3 * lanes + 9;
     const std::uint32_t counters[] = {
         0xffffffffu - 5,
@@ -216,12 +205,8 @@ TEST_P(CamelliaVectorEngine, CtrCarriesAndWrapInsideABatchMatch) {
                 ASSERT_TRUE(matches(Mode::Ctr, inputs(keySize, counter), length, inPlace));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CamelliaVectorEngine, ::testing::ValuesIn(kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             std::string name = info.param.routines->name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CamelliaVectorEngine, ::testing::ValuesIn(vectorEngines()),
+                         aes_test::engineTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CamelliaVectorEngine);
 
 }  // namespace
