@@ -15,7 +15,8 @@
 // contradiction rules the guess out.
 //
 // Prints the maps as the eight column bytes (images of bits 0 to 7) and the
-// constants, in the form library/camellia_sbox_affine.h holds them.
+// constants, in the lines that library/camellia_sbox_affine.h holds; a test
+// checks that the header has them.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -88,10 +89,11 @@ std::optional<Decomposition> tryGuess(int x0, int guess) {
     return d;
 }
 
-void printColumns(const char* name, const std::array<std::uint8_t, 8>& columns) {
-    std::printf("inline constexpr std::uint8_t %s[8] = {", name);
+// One line as library/camellia_sbox_affine.h holds it.
+void printMap(const char* name, const std::array<std::uint8_t, 8>& columns, std::uint8_t constant) {
+    std::printf("inline constexpr AffineMap %s = {{", name);
     for (int bit = 0; bit < 8; ++bit) std::printf("%s0x%02x", bit ? ", " : "", columns[bit]);
-    std::printf("};\n");
+    std::printf("}, 0x%02x};\n", constant);
 }
 
 }  // namespace
@@ -100,11 +102,8 @@ int main() {
     for (int x0 = 0; x0 < 256; ++x0) {
         for (int guess = 2; guess < 256; ++guess) {
             if (const auto d = tryGuess(x0, guess)) {
-                printColumns("kPreColumns", d->aColumns);
-                std::printf("inline constexpr std::uint8_t kPreConstant = 0x%02x;\n", d->aConstant);
-                printColumns("kPostColumns", d->bColumns);
-                std::printf("inline constexpr std::uint8_t kPostConstant = 0x%02x;\n",
-                            d->bConstant);
+                printMap("kPre", d->aColumns, d->aConstant);
+                printMap("kPost", d->bColumns, d->bConstant);
                 return 0;
             }
         }
