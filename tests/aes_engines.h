@@ -44,9 +44,6 @@ inline std::string engineTestName(const testing::TestParamInfo<AesEngine>& info)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
-inline std::string aesEngineName(const testing::TestParamInfo<AesEngine>& info) {
-    return engineTestName(info);
-}
 
 // Lets GoogleTest print the engine in failure messages.
 inline void PrintTo(const AesEngine& engine, std::ostream* os) { *os << engine.name; }
