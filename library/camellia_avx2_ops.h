@@ -32,6 +32,7 @@ struct Avx2Ops {
         return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
     }
     static Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    static Vec xor3(Vec a, Vec b, Vec c) { return _mm256_xor_si256(_mm256_xor_si256(a, b), c); }
     static Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     static Vec bitOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec unpackLow(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }

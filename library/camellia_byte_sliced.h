@@ -15,6 +15,7 @@
 //   static Vec load(const u8*); static void store(u8*, Vec);   // unaligned
 //   static Vec broadcastRow(const u8* row);    // 16 aligned bytes into every lane
 //   static Vec bitXor(Vec, Vec), bitAnd(Vec, Vec), bitOr(Vec, Vec);
+//   static Vec xor3(Vec, Vec, Vec);            // a ^ b ^ c
 //   static Vec unpackLow(Vec, Vec), unpackHigh(Vec, Vec);  // PUNPCK[LH]BW
 //   static Vec shiftInTopBit(Vec t, Vec next); // per byte (t << 1) | (next >> 7)
 //   static Vec addBytes(Vec, Vec), maxBytes(Vec, Vec) (unsigned), equalBytes(Vec, Vec);
@@ -247,17 +248,18 @@ private:
         y[6] = Ops::template sbox<4>(y[6]);
         y[7] = Ops::template sbox<1>(y[7]);
         // The P-function. With L = y1 ^ y2 ^ y3 ^ y4 and R = y5 ^ ... ^ y8
-        // (standard numbering), z(i+4) = y(i) ^ y(i+1) ^ R ^ y(i+4) and
-        // z(i) = z(i+4) ^ L ^ y(i) for i = 1..4, indices of y(i+1) taken in
-        // 1..4.
-        const Vec left = Ops::bitXor(Ops::bitXor(y[0], y[1]), Ops::bitXor(y[2], y[3]));
-        const Vec right = Ops::bitXor(Ops::bitXor(y[4], y[5]), Ops::bitXor(y[6], y[7]));
+        // (standard numbering), for i = 1..4 and y(i+1) taken in 1..4:
+        //   z(i+4) = y(i) ^ y(i+1) ^ y(i+4) ^ R,
+        //   z(i)   = y(i+1) ^ y(i+4) ^ L ^ R.
+        // Written as three-input XORs (one instruction on AVX-512).
+        const Vec left = Ops::bitXor(Ops::xor3(y[0], y[1], y[2]), y[3]);
+        const Vec right = Ops::bitXor(Ops::xor3(y[4], y[5], y[6]), y[7]);
+        const Vec both = Ops::bitXor(left, right);
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
-            const Vec high =
-                Ops::bitXor(Ops::bitXor(y[i], y[(i + 1) % 4]), Ops::bitXor(right, y[i + 4]));
-            dst[i + 4] = Ops::bitXor(dst[i + 4], high);
-            dst[i] = Ops::bitXor(dst[i], Ops::bitXor(high, Ops::bitXor(left, y[i])));
+            const Vec shared = Ops::bitXor(y[(i + 1) % 4], y[i + 4]);
+            dst[i + 4] = Ops::bitXor(Ops::xor3(dst[i + 4], shared, y[i]), right);
+            dst[i] = Ops::xor3(dst[i], shared, both);
         }
     }
 

@@ -37,6 +37,8 @@ struct GfniAvx512Ops {
                                             _mm_load_si128(reinterpret_cast<const __m128i*>(row)));
     }
     static Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+    // VPTERNLOG with the truth table of a ^ b ^ c.
+    static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
     static Vec bitAnd(Vec a, Vec b) { return _mm512_and_si512(a, b); }
     static Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static Vec unpackLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
