@@ -38,6 +38,7 @@
 #include "block_modes.h"
 #include "camellia_cipher.h"
 #include "isa_namespace.h"
+#include "vector_registers.h"
 #include "wipe.h"
 
 namespace blockforge::camellia {
@@ -90,8 +91,11 @@ public:
         : schedule_(expandedKey), single_(expandedKey) {}
     ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
     ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
+    // The broadcast subkeys, and the registers that held them, are wiped.
     ~ByteSlicedCamellia() {
-        if (rowsReady_) secureWipe(rows_, sizeof rows_);
+        if (!rowsReady_) return;
+        secureWipe(rows_, sizeof rows_);
+        clearVectorRegisters();
     }
 
     void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
