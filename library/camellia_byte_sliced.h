@@ -177,14 +177,28 @@ public:
         modes::xorBytes(in, block, out, bytes);
     }
 
+    // The first eight bytes of every counter block are the same, so the
+    // whitened left half and the F-function of the first round are too:
+    // they are computed once per batch on one block, and the planes enter
+    // the second round.
     void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
         prepareRows();
+        std::uint8_t afterFirstRound[modes::kBlockBytes] = {};
+        std::memcpy(afterFirstRound, counter.prefix_, 12);
+        const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
+        const std::uint64_t right = loadHalf(afterFirstRound + 8) ^ loadHalf(schedule_ + 8);
+        storeHalf(afterFirstRound, left);
+        storeHalf(afterFirstRound + 8, right ^ camF(left ^ loadHalf(schedule_ + 16)));
         Vec x[16];
-#pragma GCC unroll 12
-        for (int j = 0; j < 12; ++j) x[j] = Ops::splat(counter.prefix_[j]);
-        counterPlanes(counter.value_ + 1, x + 12);
+#pragma GCC unroll 16
+        for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
+        Vec counterBytes[4];
+        counterPlanes(counter.value_ + 1, counterBytes);
         counter.value_ += static_cast<std::uint32_t>(kLanes);
-        encryptPlanes(x);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) x[12 + j] = Ops::bitXor(x[12 + j], counterBytes[j]);
+        encryptPlanes<true>(x);
+        secureWipe(afterFirstRound, sizeof afterFirstRound);
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
@@ -313,14 +327,17 @@ private:
     }
 
     // E on planes, walking the schedule from its start (as CamelliaCipher).
+    // kFromSecondRound: the planes are already whitened and through the
+    // first round.
+    template <bool kFromSecondRound = false>
     [[gnu::always_inline]] void encryptPlanes(Vec (&x)[16]) const {
-        whiten(x, 0);
+        if constexpr (!kFromSecondRound) whiten(x, 0);
 #pragma GCC unroll 4
         for (int g = 0; g < Groups; ++g) {
             const int r = 2 + 8 * g;
 #pragma GCC unroll 3
             for (int i = 0; i < 6; i += 2) {
-                feistel(x, x + 8, r + i);
+                if (!kFromSecondRound || g != 0 || i != 0) feistel(x, x + 8, r + i);
                 feistel(x + 8, x, r + i + 1);
             }
             if (g + 1 < Groups) {
