@@ -26,9 +26,10 @@ struct Ymm {
     static Vec counterSteps(u32 n) {
         return _mm256_setr_epi32(0, 0, 0, static_cast<int>(n), 0, 0, 0, static_cast<int>(n + 1));
     }
-    // Low half: the chain; high half: v's first block.
+    // Low half: the chain; high half: v's first block. (An insertion, not
+    // VPERM2I128, which qemu-user 7.2 emulates wrongly here.)
     static Vec withPreviousBlocks(__m128i chain, Vec v) {
-        return _mm256_permute2x128_si256(v, _mm256_castsi128_si256(chain), 0x02);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(chain), _mm256_castsi256_si128(v), 1);
     }
 };
 

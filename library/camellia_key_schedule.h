@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "blockforge.h"
 #include "camellia_tables.h"
 #include "isa_namespace.h"
 
@@ -34,6 +35,12 @@ constexpr std::size_t camKeyBytes(std::uint32_t keySize) { return 16 + 8 * std::
 constexpr std::size_t camExpandedKeyBytes(std::uint32_t keySize) {
     return keySize == 0 ? kCamExpandedKeyBytes128 : kCamExpandedKeyMaxBytes;
 }
+
+// The public header states the same sizes.
+static_assert(camExpandedKeyBytes(0) == CAM_SCHEDULE_BYTES_128 &&
+              camExpandedKeyBytes(1) == CAM_SCHEDULE_BYTES_192 &&
+              camExpandedKeyBytes(2) == CAM_SCHEDULE_BYTES_256 &&
+              kCamExpandedKeyMaxBytes == CAM_SCHEDULE_BYTES_MAX);
 
 // A 64-bit half block as it lies in memory (see camellia_tables.h).
 inline std::uint64_t loadHalf(const std::uint8_t* p) {

@@ -18,6 +18,7 @@
 #include "control_ids.h"
 #include "dialog/console_backend.h"
 #include "dialog_templates.h"
+#include "engine_names.h"
 #include "hex_text.h"
 
 namespace {
@@ -60,6 +61,8 @@ Cipherbench dialog; each defaults to the dialog's default.
                          input file itself processes it in place after a
                          confirmation
   -y, --yes              confirm processing in place without asking
+  -v, --verbose          name the library's engine for the run on standard
+                         error
   -h, --help             show this help and exit
 
 A field given with fewer digits than its length is completed with zeros on
@@ -84,6 +87,7 @@ struct Options {
     std::optional<std::string> input;
     std::optional<std::string> output;
     bool yes = false;
+    bool verbose = false;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -132,13 +136,14 @@ Options ParseOptions(int argc, char** argv) {
         {"input", required_argument, nullptr, 'i'},
         {"output", required_argument, nullptr, 'o'},
         {"yes", no_argument, nullptr, 'y'},
+        {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     Options options;
     opterr = 0;
     int option;
-    while ((option = getopt_long(argc, argv, ":a:m:k:p:t:i:o:yh", kLongOptions, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, ":a:m:k:p:t:i:o:yvh", kLongOptions, nullptr)) != -1) {
         const std::string_view value = optarg != nullptr ? optarg : "";
         switch (option) {
             case 'a':
@@ -198,6 +203,9 @@ Options ParseOptions(int argc, char** argv) {
             case 'y':
                 options.yes = true;
                 break;
+            case 'v':
+                options.verbose = true;
+                break;
             case 'h':
                 std::cout << kHelp;
                 std::exit(kExitSuccess);
@@ -223,6 +231,15 @@ std::string ConsoleLines(std::string_view text) {
 void Select(dialog::ConsoleBackend& window, CCipherbenchDlg& dlg, int id) {
     window.selectRadio(id);
     dlg.OnClicked(id);
+}
+
+// The engine the library runs for this choice, named from the same engine
+// lists, choice and processor probe as the library's own dispatch.
+std::string EngineName(const Options& options) {
+    const blockforge::CpuFeatures features = blockforge::probeCpuFeatures();
+    return options.algorithm == kAlgorithmAes
+               ? blockforge::aesEngineName(AesSelector(options.processing), features)
+               : blockforge::camelliaEngineName(features);
 }
 
 }  // namespace
@@ -269,6 +286,7 @@ int main(int argc, char** argv) {
     if (options.input) window.setWindowText(ctl::kInputPath, *options.input);
     if (options.output) window.setWindowText(ctl::kOutputPath, *options.output);
 
+    if (options.verbose) std::cerr << "cipherbench-cli: engine " << EngineName(options) << "\n";
     dlg.OnClicked(ctl::kRun);
 
     if (dlg.m_resultText.empty()) {
