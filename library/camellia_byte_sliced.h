@@ -92,9 +92,12 @@ public:
     ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
     ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
     // The broadcast subkeys, and the registers that held them, are wiped.
+    // (Whole vectors at a time: a byte loop would cost more than a 16 KiB
+    // call's cipher work.)
     ~ByteSlicedCamellia() {
         if (!rowsReady_) return;
-        secureWipe(rows_, sizeof rows_);
+        volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
+        for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
         clearVectorRegisters();
     }
 
@@ -209,6 +212,7 @@ private:
     static constexpr int kSubkeys = 8 * Groups + 2;
     static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
+    static_assert(kSubkeys * 8 * 16 % sizeof(Vec) == 0);
 
     // Byte j of subkey s in every byte of every lane.
     Vec key(int subkey, int j) const { return Ops::broadcastRow(rows_[subkey][j]); }
@@ -370,7 +374,8 @@ private:
     const std::uint8_t* schedule_;
     CamelliaCipher<Groups> single_;
     mutable bool rowsReady_ = false;
-    alignas(16) mutable std::uint8_t rows_[kSubkeys][8][16];
+    // A whole number of vectors, aligned for them (kSubkeys * 128 bytes).
+    alignas(64) mutable std::uint8_t rows_[kSubkeys][8][16];
 };
 
 // A byte-sliced engine for the generic table builder (routine_table.h):
