@@ -12,6 +12,8 @@
 #include <string>
 
 #include "blockforge.h"
+#include "cpu_features.h"
+#include "engines.h"
 #include "openssl_peer.h"
 #include "throughput.h"
 
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 16; ++i) iv[i] = static_cast<std::uint8_t>(i * 13 + 5);
     std::uint8_t schedule[CAM_SCHEDULE_BYTES_MAX];
 
+    // The engine the dispatch runs the CAM_ exports on here.
+    const std::string engine =
+        blockforge::camelliaEngineFor(blockforge::loadedCpuFeatures()).needs.name;
+
     for (const KeySize& k : kKeySizes) {
         CAM_keyExpansion(k.code, key, schedule);
         const std::uint32_t code = k.code;
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
             bench::EvpPeer peer(peerCipher, peerEncrypts, key, iv);
             const auto [mine, theirs] =
                 bench::bestOfTurns(options, ours, [&] { peer.run(data, options.bufferBytes); });
-            bench::printRow(options, "blockforge table", operation, k.bits, mine, peerName, theirs);
+            bench::printRow(options, engine, operation, k.bits, mine, peerName, theirs);
         };
 
         auto ecbEncrypt = [&] { CAM_ECB_encryptExp(code, schedule, data, data, length); };

@@ -10,8 +10,11 @@
 #include <cstdint>
 
 #include "camellia_key_schedule.h"
+#include "isa_namespace.h"
 
 namespace blockforge::camellia {
+// Compiled into the vector Camellia engines too; see isa_namespace.h.
+inline namespace BLOCKFORGE_ISA_NAMESPACE {
 
 // FL and FL^-1 on a half held in memory order: the low 32 bits of the word
 // are the standard's left word x1, the high 32 bits its right word x2. AND,
@@ -124,4 +127,5 @@ private:
     const std::uint8_t* k_;
 };
 
+}  // namespace BLOCKFORGE_ISA_NAMESPACE
 }  // namespace blockforge::camellia

@@ -17,4 +17,15 @@ inline constexpr std::uint32_t kMaxKeySizeCode = 2;
 // everywhere.
 extern const CamelliaRoutineTable kCamelliaTableRoutines;
 
+// Byte-sliced (camellia_byte_sliced.h): ECB, CBC decryption and CTR run
+// many blocks at once without secret-indexed tables; one file each,
+// compiled for its instruction sets and offered only where they run. The
+// 64-bit build only.
+// S-boxes on AESENCLAST, AVX2 registers, 32 blocks at a time.
+extern const CamelliaRoutineTable kCamelliaAesniAvx2Routines;
+// S-boxes on GF2P8AFFINE(INV)QB, AVX2 registers, 32 blocks at a time.
+extern const CamelliaRoutineTable kCamelliaGfniAvx2Routines;
+// S-boxes on GF2P8AFFINE(INV)QB, AVX-512 registers, 64 blocks at a time.
+extern const CamelliaRoutineTable kCamelliaGfniAvx512Routines;
+
 }  // namespace blockforge::camellia

@@ -15,12 +15,21 @@
 
 #include "blockforge.h"
 #include "camellia_tables.h"
+#include "isa_namespace.h"
 
 namespace blockforge::camellia {
 
 inline constexpr std::uint32_t kCamMaxKeySizeCode = 2;
 inline constexpr std::size_t kCamExpandedKeyBytes128 = 208;
 inline constexpr std::size_t kCamExpandedKeyMaxBytes = 272;
+
+// Writes exactly camExpandedKeyBytes(keySize) bytes of expandedKey and reads
+// exactly camKeyBytes(keySize) key bytes. Does nothing for keySize above 2.
+void camKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* expandedKey);
+
+// The inline code below is compiled into the vector Camellia engines too;
+// see isa_namespace.h.
+inline namespace BLOCKFORGE_ISA_NAMESPACE {
 
 constexpr std::size_t camKeyBytes(std::uint32_t keySize) { return 16 + 8 * std::size_t{keySize}; }
 constexpr std::size_t camExpandedKeyBytes(std::uint32_t keySize) {
@@ -80,10 +89,6 @@ inline std::uint64_t camFXor(std::uint64_t z, std::uint64_t other, const SpTable
 // F(X, K), given z = X ^ K in memory byte order.
 inline std::uint64_t camF(std::uint64_t z) { return camFXor(z, 0); }
 
-// Writes exactly camExpandedKeyBytes(keySize) bytes of expandedKey and reads
-// exactly camKeyBytes(keySize) key bytes. Does nothing for keySize above 2.
-void camKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* expandedKey);
-
 // The key schedule as the raw-key wrapper (raw_key.h) wants it.
 struct CamKeySchedule {
     static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
@@ -92,4 +97,5 @@ struct CamKeySchedule {
                                     std::uint8_t* schedule) = camKeyExpansion;
 };
 
+}  // namespace BLOCKFORGE_ISA_NAMESPACE
 }  // namespace blockforge::camellia

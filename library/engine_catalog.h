@@ -88,7 +88,25 @@ inline constexpr std::uint32_t kVaes512Features =
     ROW(BLOCKFORGE_AES_NI_NAME, kFirstHardwareSelector, PROC_AESNI, 0u, kAesNiRoutines) \
     ROW("aes-table", 0u, 0u, 0u, kAesTableRoutines)
 
-#define BLOCKFORGE_CAMELLIA_ENGINES(ROW) \
+inline constexpr std::uint32_t kCamelliaGfniAvx512Features =
+    kFeatureAvx512F | kFeatureAvx512BW | kFeatureGfni;
+inline constexpr std::uint32_t kCamelliaGfniAvx2Features = kFeatureAvx2 | kFeatureGfni;
+
+#if defined(__x86_64__)
+#define BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW)                                            \
+    ROW("camellia-gfni-avx512", kFirstHardwareSelector, 0u, kCamelliaGfniAvx512Features, \
+        camellia::kCamelliaGfniAvx512Routines)                                           \
+    ROW("camellia-gfni-avx2", kFirstHardwareSelector, 0u, kCamelliaGfniAvx2Features,     \
+        camellia::kCamelliaGfniAvx2Routines)                                             \
+    ROW("camellia-aesni-avx2", kFirstHardwareSelector, PROC_AESNI, kFeatureAvx2,         \
+        camellia::kCamelliaAesniAvx2Routines)
+#else
+// Likewise for Camellia's 32 and 64 blocks in flight.
+#define BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW)
+#endif
+
+#define BLOCKFORGE_CAMELLIA_ENGINES(ROW)  \
+    BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW) \
     ROW("camellia-table", 0u, 0u, 0u, camellia::kCamelliaTableRoutines)
 
 }  // namespace blockforge

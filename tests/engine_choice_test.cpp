@@ -30,35 +30,66 @@ struct Processor {
     const char* what;
     CpuFeatures features;
     const char* automaticAes;  // what selectors 4 and 5 get
+    const char* camellia;      // what the Camellia exports run
 };
 
 #if defined(__x86_64__)
 constexpr const char* kAesNi = "aes-ni x8";
 constexpr const char* kVaes256 = "vaes-256";
 constexpr const char* kVaes512 = "vaes-512";
+constexpr const char* kCamAesniAvx2 = "camellia-aesni-avx2";
+constexpr const char* kCamGfniAvx2 = "camellia-gfni-avx2";
+constexpr const char* kCamGfniAvx512 = "camellia-gfni-avx512";
 #else
 constexpr const char* kAesNi = "aes-ni x6";
 constexpr const char* kVaes256 = kAesNi;  // the 32-bit build has no wide engines
 constexpr const char* kVaes512 = kAesNi;
+constexpr const char* kCamAesniAvx2 = "camellia-table";
+constexpr const char* kCamGfniAvx2 = "camellia-table";
+constexpr const char* kCamGfniAvx512 = "camellia-table";
 #endif
+constexpr const char* kCamTable = "camellia-table";
+constexpr std::uint32_t kGfni = blockforge::kFeatureGfni;
 
 const Processor kProcessors[] = {
-    {"nothing at all", {0, 0}, "aes-table"},
-    {"SSE to SSSE3 (Nehalem)", {kLeaf1, 0}, "aes-table"},
-    {"AVX2 and VAES without AES-NI", {kLeaf1, kAvx2 | blockforge::kFeatureVaes}, "aes-table"},
-    {"AES-NI", {kLeaf1 | PROC_AESNI, 0}, kAesNi},
-    {"AES-NI, AVX2 (Haswell)", {kLeaf1 | PROC_AESNI, kAvx2}, kAesNi},
-    {"AES-NI, VAES without AVX2", {kLeaf1 | PROC_AESNI, blockforge::kFeatureVaes}, kAesNi},
+    {"nothing at all", {0, 0}, "aes-table", kCamTable},
+    {"SSE to SSSE3 (Nehalem)", {kLeaf1, 0}, "aes-table", kCamTable},
+    {"AVX2 and VAES without AES-NI",
+     {kLeaf1, kAvx2 | blockforge::kFeatureVaes},
+     "aes-table",
+     kCamTable},
+    {"AVX2 and GFNI without AES-NI", {kLeaf1, kAvx2 | kGfni}, "aes-table", kCamGfniAvx2},
+    {"AVX-512 and GFNI without AES-NI",
+     {kLeaf1, kAvx2 | kAvx512 | kGfni},
+     "aes-table",
+     kCamGfniAvx512},
+    {"AES-NI", {kLeaf1 | PROC_AESNI, 0}, kAesNi, kCamTable},
+    {"AES-NI, GFNI without AVX2",
+     {kLeaf1 | PROC_AESNI, blockforge::kFeatureAvx | kGfni},
+     kAesNi,
+     kCamTable},
+    {"AES-NI, AVX2 (Haswell)", {kLeaf1 | PROC_AESNI, kAvx2}, kAesNi, kCamAesniAvx2},
+    {"AES-NI, VAES without AVX2",
+     {kLeaf1 | PROC_AESNI, blockforge::kFeatureVaes},
+     kAesNi,
+     kCamTable},
     {"AES-NI, AVX2, VAES (qemu max)",
      {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureVaes | blockforge::kFeatureVpclmulqdq},
-     kVaes256},
-    {"AES-NI, AVX-512 without VAES", {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512}, kAesNi},
-    {"AES-NI, AVX-512F only, VAES",
-     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureAvx512F | blockforge::kFeatureVaes},
-     kVaes256},
+     kVaes256,
+     kCamAesniAvx2},
+    {"AES-NI, AVX2, VAES, GFNI without AVX-512",
+     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureVaes | kGfni},
+     kVaes256,
+     kCamGfniAvx2},
+    {"AES-NI, AVX-512 without VAES", {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512}, kAesNi, kCamAesniAvx2},
+    {"AES-NI, AVX-512F only, VAES, GFNI",
+     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureAvx512F | blockforge::kFeatureVaes | kGfni},
+     kVaes256,
+     kCamGfniAvx2},
     {"AES-NI, AVX-512, VAES, GFNI",
-     {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512 | blockforge::kFeatureVaes | blockforge::kFeatureGfni},
-     kVaes512},
+     {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512 | blockforge::kFeatureVaes | kGfni},
+     kVaes512,
+     kCamGfniAvx512},
 };
 
 TEST(EngineChoice, EverySelectorOnEveryProcessor) {
@@ -68,7 +99,7 @@ TEST(EngineChoice, EverySelectorOnEveryProcessor) {
             EXPECT_EQ(aesChoice(selector, p.features), "aes-table") << "selector " << selector;
         EXPECT_EQ(aesChoice(4, p.features), p.automaticAes);
         EXPECT_EQ(aesChoice(5, p.features), p.automaticAes);
-        EXPECT_STREQ(blockforge::camelliaEngineFor(p.features).needs.name, "camellia-table");
+        EXPECT_STREQ(blockforge::camelliaEngineFor(p.features).needs.name, p.camellia);
     }
 }
 

@@ -1,0 +1,401 @@
+// Byte-sliced Camellia: many independent blocks at once, with no table
+// lookups indexed by secret data.
+//
+// Sixteen vectors hold one group of blocks, one vector per byte position: the
+// "plane" j holds byte j of every block. The F-function then works on whole
+// planes: the S-boxes as one vector operation per plane (on GFNI or on
+// AESENCLAST, see camellia_sbox_affine.h), the P-function as XORs of planes,
+// FL and FL^-1 as ANDs, ORs and per-byte shifts. Round keys are the same for
+// every block, so each subkey byte is broadcast into a plane of its own
+// once per call.
+//
+// The instruction-set files supply Ops, the vector operations:
+//   using Vec;                                 // a vector of 16 * kBlocksPerVector bytes
+//   static constexpr std::size_t kBlocksPerVector;  // its 128-bit lanes
+//   static Vec load(const u8*); static void store(u8*, Vec);   // unaligned
+//   static Vec broadcastRow(const u8* row);    // 16 aligned bytes into every lane
+//   static Vec bitXor(Vec, Vec), bitAnd(Vec, Vec), bitOr(Vec, Vec);
+//   static Vec xor3(Vec, Vec, Vec);            // a ^ b ^ c
+//   static Vec unpackLow(Vec, Vec), unpackHigh(Vec, Vec);  // PUNPCK[LH]BW
+//   static Vec shiftInTopBit(Vec t, Vec next); // per byte (t << 1) | (next >> 7)
+//   static Vec addBytes(Vec, Vec), maxBytes(Vec, Vec) (unsigned), equalBytes(Vec, Vec);
+//   static Vec splat(u8);
+//   static Vec withLeadingBlock(const u8* block, const u8* in);
+//       // block, then the first kBlocksPerVector - 1 blocks at in
+//   template <int N> static Vec sbox(Vec);     // SBOX1 to SBOX4 on every byte
+//
+// Block order: vector r of a group is loaded from the 16 * kBlocksPerVector
+// bytes at offset r * 16 * kBlocksPerVector, so its lane L holds block
+// kBlocksPerVector * r + L. After the transposition byte r of lane L of plane
+// j is byte j of that block. Any fixed order would do, as long as the way
+// back is the same; this one lets every load and store be one full vector.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "block_modes.h"
+#include "camellia_cipher.h"
+#include "isa_namespace.h"
+#include "vector_registers.h"
+#include "wipe.h"
+
+namespace blockforge::camellia {
+inline namespace BLOCKFORGE_ISA_NAMESPACE {
+
+// Transposes 16 vectors of 16-byte lanes, lane by lane: four rounds of byte
+// interleaving. Number a byte by its vector r and position p (4 bits each);
+// one round sends (r, p) to (r', p') with r'p' = rotate-left-by-one of rp,
+// so four rounds swap r and p. Applied twice it restores its input.
+template <class Ops>
+[[gnu::always_inline]] inline void transposeLanes(typename Ops::Vec (&x)[16]) {
+    using Vec = typename Ops::Vec;
+#pragma GCC unroll 4
+    for (int round = 0; round < 4; ++round) {
+        Vec y[16];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            y[2 * i] = Ops::unpackLow(x[i], x[i + 8]);
+            y[2 * i + 1] = Ops::unpackHigh(x[i], x[i + 8]);
+        }
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) x[i] = y[i];
+    }
+}
+
+// The lane Ops reaches block kBlocksPerVector * r + L through, as a byte
+// per position: the offset of that block within its group.
+template <class Ops>
+struct BlockIndexPlane {
+    alignas(64) std::uint8_t bytes[64] = {};
+    constexpr BlockIndexPlane() {
+        for (std::size_t lane = 0; lane < Ops::kBlocksPerVector; ++lane)
+            for (std::size_t r = 0; r < 16; ++r)
+                bytes[16 * lane + r] = static_cast<std::uint8_t>(Ops::kBlocksPerVector * r + lane);
+    }
+};
+
+// A block cipher for the mode layer (block_modes.h) over a CamExpandedKey.
+// Groups: 3 for 128-bit keys, 4 for 192- and 256-bit keys (as
+// CamelliaCipher). Single blocks, the CBC tail and the serial modes run on
+// the one-block cipher; ECB, CBC decryption and CTR run kLanes blocks at a
+// time byte-sliced.
+template <class Ops, int Groups>
+class ByteSlicedCamellia {
+public:
+    using Vec = typename Ops::Vec;
+    static constexpr std::size_t kLanes = 16 * Ops::kBlocksPerVector;
+
+    explicit ByteSlicedCamellia(const std::uint8_t* expandedKey)
+        : schedule_(expandedKey), single_(expandedKey) {}
+    ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
+    ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
+    // The broadcast subkeys, and the registers that held them, are wiped.
+    // (Whole vectors at a time: a byte loop would cost more than a 16 KiB
+    // call's cipher work.)
+    ~ByteSlicedCamellia() {
+        if (!rowsReady_) return;
+        volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
+        for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
+        clearVectorRegisters();
+    }
+
+    void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+        single_.encryptBlock(in, out);
+    }
+    void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+        single_.decryptBlock(in, out);
+    }
+
+    void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
+        prepareRows();
+        Vec x[16];
+        loadGroup(in, x);
+        encryptPlanes(x);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r) Ops::store(out + r * kVectorBytes, x[r]);
+    }
+
+    void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
+        prepareRows();
+        Vec x[16];
+        loadGroup(in, x);
+        decryptPlanes(x);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r) Ops::store(out + r * kVectorBytes, x[r]);
+    }
+
+    // kLanes blocks of CBC decryption. Each output vector is XORed with the
+    // ciphertext one block before it, read from `in` just before the vector
+    // is stored; going from the last vector to the first, that ciphertext
+    // is still intact when out is in.
+    void cbcDecryptLanes(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out) const {
+        prepareRows();
+        std::uint8_t nextChain[modes::kBlockBytes];
+        std::memcpy(nextChain, in + (kLanes - 1) * modes::kBlockBytes, modes::kBlockBytes);
+        Vec x[16];
+        loadGroup(in, x);
+        decryptPlanes(x);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 15; r > 0; --r) {
+            const std::uint8_t* previous = in + r * kVectorBytes - modes::kBlockBytes;
+            Ops::store(out + r * kVectorBytes, Ops::bitXor(x[r], Ops::load(previous)));
+        }
+        Ops::store(out, Ops::bitXor(x[0], Ops::withLeadingBlock(chain, in)));
+        std::memcpy(chain, nextChain, modes::kBlockBytes);
+    }
+
+    // CTR: the counter block nonce || ivec || 32-bit big-endian counter.
+    // The first twelve bytes are the same in every block, so their planes
+    // are broadcasts; the counter's four planes are built from the block
+    // offsets within a group.
+    class Counter {
+    public:
+        Counter(const std::uint8_t* ivec, const std::uint8_t* nonce, std::uint32_t counter)
+            : value_(counter) {
+            std::memcpy(prefix_, nonce, 4);
+            std::memcpy(prefix_ + 4, ivec, 8);
+        }
+
+    private:
+        friend class ByteSlicedCamellia;
+        std::uint8_t prefix_[12];
+        std::uint32_t value_;
+    };
+
+    void ctrBlock(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t bytes) const {
+        std::uint8_t block[modes::kBlockBytes];
+        const std::uint32_t value = ++counter.value_;
+        std::memcpy(block, counter.prefix_, 12);
+        block[12] = static_cast<std::uint8_t>(value >> 24);
+        block[13] = static_cast<std::uint8_t>(value >> 16);
+        block[14] = static_cast<std::uint8_t>(value >> 8);
+        block[15] = static_cast<std::uint8_t>(value);
+        single_.encryptBlock(block, block);
+        modes::xorBytes(in, block, out, bytes);
+    }
+
+    // The first eight bytes of every counter block are the same, so the
+    // whitened left half and the F-function of the first round are too:
+    // they are computed once per batch on one block, and the planes enter
+    // the second round.
+    void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
+        prepareRows();
+        std::uint8_t afterFirstRound[modes::kBlockBytes] = {};
+        std::memcpy(afterFirstRound, counter.prefix_, 12);
+        const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
+        const std::uint64_t right = loadHalf(afterFirstRound + 8) ^ loadHalf(schedule_ + 8);
+        storeHalf(afterFirstRound, left);
+        storeHalf(afterFirstRound + 8, right ^ camF(left ^ loadHalf(schedule_ + 16)));
+        Vec x[16];
+#pragma GCC unroll 16
+        for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
+        Vec counterBytes[4];
+        counterPlanes(counter.value_ + 1, counterBytes);
+        counter.value_ += static_cast<std::uint32_t>(kLanes);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) x[12 + j] = Ops::bitXor(x[12 + j], counterBytes[j]);
+        encryptPlanes<true>(x);
+        secureWipe(afterFirstRound, sizeof afterFirstRound);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r)
+            Ops::store(out + r * kVectorBytes, Ops::bitXor(x[r], Ops::load(in + r * kVectorBytes)));
+    }
+
+private:
+    static constexpr int kSubkeys = 8 * Groups + 2;
+    static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
+    static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
+    static_assert(kSubkeys * 8 * 16 % sizeof(Vec) == 0);
+
+    // Byte j of subkey s in every byte of every lane.
+    Vec key(int subkey, int j) const { return Ops::broadcastRow(rows_[subkey][j]); }
+
+    // The broadcast subkeys are made by the first call that runs lanes, so
+    // that calls with fewer blocks, and the serial modes, do not pay for
+    // them; the destructor wipes them.
+    void prepareRows() const {
+        if (rowsReady_) return;
+        for (int subkey = 0; subkey < kSubkeys; ++subkey)
+            for (int j = 0; j < 8; ++j)
+                std::memset(rows_[subkey][j], schedule_[8 * subkey + j], 16);
+        rowsReady_ = true;
+    }
+
+    [[gnu::always_inline]] static void loadGroup(const std::uint8_t* in, Vec (&x)[16]) {
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r) x[r] = Ops::load(in + r * kVectorBytes);
+        transposeLanes<Ops>(x);
+    }
+
+    // Bytes 12 to 15 (big-endian) of the counters first + offset, for the
+    // block offsets of a group. The offsets are below 256, so only the low
+    // byte adds; a carry out of it reaches a higher byte only through bytes
+    // that are 0xff in `first`, which is the same for every block.
+    static void counterPlanes(std::uint32_t first, Vec* planes) {
+        static constexpr BlockIndexPlane<Ops> kOffsets{};
+        const Vec offsets = Ops::load(kOffsets.bytes);
+        const Vec low = Ops::addBytes(Ops::splat(static_cast<std::uint8_t>(first)), offsets);
+        // 0xff where the low byte did not wrap: low >= offset.
+        const Vec noCarry = Ops::equalBytes(Ops::maxBytes(low, offsets), low);
+        planes[3] = low;
+        bool carries = true;
+        for (int j = 2; j >= 0; --j) {
+            const auto byte = static_cast<std::uint8_t>(first >> (8 * (3 - j)));
+            // byte + carry = (byte + 1) + (0 or -1).
+            planes[j] =
+                carries ? Ops::addBytes(Ops::splat(static_cast<std::uint8_t>(byte + 1)), noCarry)
+                        : Ops::splat(byte);
+            carries = carries && byte == 0xff;
+        }
+    }
+
+    // dst ^= F(src, subkey), eight planes each.
+    [[gnu::always_inline]] void feistel(const Vec* src, Vec* dst, int subkey) const {
+        Vec y[8];
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) y[j] = Ops::bitXor(src[j], key(subkey, j));
+        y[0] = Ops::template sbox<1>(y[0]);
+        y[1] = Ops::template sbox<2>(y[1]);
+        y[2] = Ops::template sbox<3>(y[2]);
+        y[3] = Ops::template sbox<4>(y[3]);
+        y[4] = Ops::template sbox<2>(y[4]);
+        y[5] = Ops::template sbox<3>(y[5]);
+        y[6] = Ops::template sbox<4>(y[6]);
+        y[7] = Ops::template sbox<1>(y[7]);
+        // The P-function. With L = y1 ^ y2 ^ y3 ^ y4 and R = y5 ^ ... ^ y8
+        // (standard numbering), for i = 1..4 and y(i+1) taken in 1..4:
+        //   z(i+4) = y(i) ^ y(i+1) ^ y(i+4) ^ R,
+        //   z(i)   = y(i+1) ^ y(i+4) ^ L ^ R.
+        // Written as three-input XORs (one instruction on AVX-512).
+        const Vec left = Ops::bitXor(Ops::xor3(y[0], y[1], y[2]), y[3]);
+        const Vec right = Ops::bitXor(Ops::xor3(y[4], y[5], y[6]), y[7]);
+        const Vec both = Ops::bitXor(left, right);
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            const Vec shared = Ops::bitXor(y[(i + 1) % 4], y[i + 4]);
+            dst[i + 4] = Ops::bitXor(Ops::xor3(dst[i + 4], shared, y[i]), right);
+            dst[i] = Ops::xor3(dst[i], shared, both);
+        }
+    }
+
+    // FL on the planes of one half: the left word is planes 0-3 (byte 0 the
+    // most significant), the right word planes 4-7.
+    [[gnu::always_inline]] void fl(Vec* half, int subkey) const {
+        Vec t[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) t[j] = Ops::bitAnd(half[j], key(subkey, j));
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            half[4 + j] = Ops::bitXor(half[4 + j], Ops::shiftInTopBit(t[j], t[(j + 1) % 4]));
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            half[j] = Ops::bitXor(half[j], Ops::bitOr(half[4 + j], key(subkey, 4 + j)));
+    }
+
+    [[gnu::always_inline]] void flInverse(Vec* half, int subkey) const {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            half[j] = Ops::bitXor(half[j], Ops::bitOr(half[4 + j], key(subkey, 4 + j)));
+        Vec t[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) t[j] = Ops::bitAnd(half[j], key(subkey, j));
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            half[4 + j] = Ops::bitXor(half[4 + j], Ops::shiftInTopBit(t[j], t[(j + 1) % 4]));
+    }
+
+    [[gnu::always_inline]] void whiten(Vec (&x)[16], int first) const {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            x[j] = Ops::bitXor(x[j], key(first, j));
+            x[8 + j] = Ops::bitXor(x[8 + j], key(first + 1, j));
+        }
+    }
+
+    // The result (D2 ^ kw) || (D1 ^ kw'): swap the halves' planes, then
+    // whiten.
+    [[gnu::always_inline]] void swapAndWhiten(Vec (&x)[16], int first) const {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const Vec d1 = x[j];
+            x[j] = Ops::bitXor(x[8 + j], key(first, j));
+            x[8 + j] = Ops::bitXor(d1, key(first + 1, j));
+        }
+    }
+
+    // E on planes, walking the schedule from its start (as CamelliaCipher).
+    // kFromSecondRound: the planes are already whitened and through the
+    // first round.
+    template <bool kFromSecondRound = false>
+    [[gnu::always_inline]] void encryptPlanes(Vec (&x)[16]) const {
+        if constexpr (!kFromSecondRound) whiten(x, 0);
+#pragma GCC unroll 4
+        for (int g = 0; g < Groups; ++g) {
+            const int r = 2 + 8 * g;
+#pragma GCC unroll 3
+            for (int i = 0; i < 6; i += 2) {
+                if (!kFromSecondRound || g != 0 || i != 0) feistel(x, x + 8, r + i);
+                feistel(x + 8, x, r + i + 1);
+            }
+            if (g + 1 < Groups) {
+                fl(x, r + 6);
+                flInverse(x + 8, r + 7);
+            }
+        }
+        swapAndWhiten(x, kWhitening);
+    }
+
+    // D on planes: the same schedule from its end.
+    [[gnu::always_inline]] void decryptPlanes(Vec (&x)[16]) const {
+        whiten(x, kWhitening);
+#pragma GCC unroll 4
+        for (int g = Groups - 1; g >= 0; --g) {
+            const int r = 2 + 8 * g;
+#pragma GCC unroll 3
+            for (int i = 5; i > 0; i -= 2) {
+                feistel(x, x + 8, r + i);
+                feistel(x + 8, x, r + i - 1);
+            }
+            if (g > 0) {
+                fl(x, r - 1);
+                flInverse(x + 8, r - 2);
+            }
+        }
+        swapAndWhiten(x, 0);
+    }
+
+    const std::uint8_t* schedule_;
+    CamelliaCipher<Groups> single_;
+    mutable bool rowsReady_ = false;
+    // A whole number of vectors, aligned for them (kSubkeys * 128 bytes).
+    alignas(64) mutable std::uint8_t rows_[kSubkeys][8][16];
+};
+
+// A byte-sliced engine for the generic table builder (routine_table.h):
+// the cipher for the key size both encrypts and decrypts.
+template <class Ops>
+struct ByteSlicedCamelliaEngine {
+    using KeySchedule = CamKeySchedule;
+
+    template <class Mode>
+    static void withEncryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {
+        if (keySize == 0)
+            mode(ByteSlicedCamellia<Ops, 3>(schedule));
+        else
+            mode(ByteSlicedCamellia<Ops, 4>(schedule));
+    }
+    template <class Mode>
+    static void withDecryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {
+        withEncryptor(keySize, schedule, mode);
+    }
+};
+
+}  // namespace BLOCKFORGE_ISA_NAMESPACE
+}  // namespace blockforge::camellia

@@ -1,0 +1,80 @@
+// Byte-sliced Camellia on AVX-512 and GFNI: 64 blocks at a time in 512-bit
+// registers, each S-box one GF2P8AFFINEQB (the map into the AES field) and
+// one GF2P8AFFINEINVQB (inversion and the map out of it), see
+// camellia_sbox_affine.h. The 32 registers hold all sixteen planes and the
+// F-function's temporaries.
+//
+// This file alone is compiled with -mavx512f -mavx512bw -mgfni and its own
+// BLOCKFORGE_ISA_NAMESPACE; everything in it has internal linkage or lies in
+// that namespace apart from kCamelliaGfniAvx512Routines, which the dispatch offers
+// only when the processor and the operating system support AVX-512 F and BW
+// and GFNI.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "camellia_byte_sliced.h"
+#include "camellia_engine.h"
+#include "camellia_sbox_affine.h"
+
+#if defined(__GNUC__) && (!defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__GFNI__))
+#error "camellia_gfni_avx512_engine.cpp is compiled with -mavx512f -mavx512bw -mgfni"
+#endif
+
+namespace blockforge::camellia {
+
+namespace {
+
+struct GfniAvx512Ops {
+    using Vec = __m512i;
+    static constexpr std::size_t kBlocksPerVector = 4;
+
+    static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    static Vec broadcastRow(const std::uint8_t* row) {
+        return _mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xffff),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+    }
+    static Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+    // VPTERNLOG with the truth table of a ^ b ^ c.
+    static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
+    static Vec bitAnd(Vec a, Vec b) { return _mm512_and_si512(a, b); }
+    static Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
+    static Vec unpackLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
+    static Vec unpackHigh(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
+    // t + t, minus -1 where next's top bit is set.
+    static Vec shiftInTopBit(Vec t, Vec next) {
+        return _mm512_sub_epi8(_mm512_add_epi8(t, t), _mm512_movm_epi8(_mm512_movepi8_mask(next)));
+    }
+    static Vec addBytes(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
+    static Vec maxBytes(Vec a, Vec b) { return _mm512_max_epu8(a, b); }
+    static Vec equalBytes(Vec a, Vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
+    static Vec splat(std::uint8_t v) { return _mm512_set1_epi8(static_cast<char>(v)); }
+    // The block in the top lane of the second operand, shifted in below the
+    // first three blocks at in. (The all-ones masks of the masked forms
+    // change nothing; GCC 12 warns about the unmasked ones' undefined
+    // source operand.)
+    static Vec withLeadingBlock(const std::uint8_t* block, const std::uint8_t* in) {
+        const Vec leading =
+            _mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xffff),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block)));
+        return _mm512_maskz_alignr_epi64(static_cast<__mmask8>(0xff), load(in), leading, 6);
+    }
+
+    template <int N>
+    static Vec sbox(Vec x) {
+        constexpr sbox_affine::GfniSbox s = sbox_affine::gfniSbox(N);
+        const Vec pre = _mm512_gf2p8affine_epi64_epi8(
+            x, _mm512_set1_epi64(static_cast<long long>(s.preMatrix)), s.preConstant);
+        return _mm512_gf2p8affineinv_epi64_epi8(
+            pre, _mm512_set1_epi64(static_cast<long long>(s.postMatrix)), s.postConstant);
+    }
+};
+
+}  // namespace
+
+constinit const CamelliaRoutineTable kCamelliaGfniAvx512Routines =
+    ModeRoutines<ByteSlicedCamelliaEngine<GfniAvx512Ops>>::table;
+
+}  // namespace blockforge::camellia
