@@ -40,7 +40,9 @@ ConsoleBackend::ConsoleBackend(const DialogTemplate& dialogTemplate, std::ostrea
 
 Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
     ++m_messageCount;
-    m_messages << request.caption << ": " << ConsoleLines(request.text) << '\n';
+    m_messages << request.caption << ": " << ConsoleLines(request.text);
+    if (!request.detail.empty()) m_messages << " (" << request.detail << ')';
+    m_messages << '\n';
     if (request.buttons == Buttons::Ok) {
         m_messages.flush();
         return Answer::Ok;
