@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::uint8_t ctrIv[16] = {};
 
     for (const KeySize& size : kKeySizes) {
-        std::uint8_t schedule[240];
+        std::uint8_t schedule[AES_SCHEDULE_BYTES_MAX];
         kAesNiRoutines.keyExpansion(size.code, key, schedule);
         auto row = [&](const char* operation, const std::function<void()>& ours,
                        const EVP_CIPHER* peerCipher, bool peerEncrypts,

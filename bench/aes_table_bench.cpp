@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     bench::printHeader(options, "AES table engine vs OpenSSL EVP");
 
     for (const KeySize& size : kKeySizes) {
-        u8 schedule[240];
+        u8 schedule[AES_SCHEDULE_BYTES_MAX];
         kAesTableRoutines.keyExpansion(size.code, key, schedule);
         for (const OperationInfo& op : kOperations) {
             auto ours = [&] {

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::uint8_t key[32], iv[16], nonce[4] = {1, 2, 3, 4}, mac[16];
     for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
     for (int i = 0; i < 16; ++i) iv[i] = static_cast<std::uint8_t>(i * 13 + 5);
-    std::uint8_t schedule[272];
+    std::uint8_t schedule[CAM_SCHEDULE_BYTES_MAX];
 
     for (const KeySize& k : kKeySizes) {
         CAM_keyExpansion(k.code, key, schedule);

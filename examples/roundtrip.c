@@ -23,7 +23,7 @@ static int report(const char* name, int status, const uint8_t* plain, uint8_t* c
 int main(void) {
     uint8_t key[32], iv[16], ivec[8], nonce[4], plain[kLength];
     uint8_t cipher[kLength], restored[kLength], mac[16];
-    uint8_t aesSchedule[240], camSchedule[272];
+    uint8_t aesSchedule[AES_SCHEDULE_BYTES_MAX], camSchedule[CAM_SCHEDULE_BYTES_MAX];
     uint32_t capabilities = 0;
     int ok = 1;
     int status;

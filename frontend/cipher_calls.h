@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blockforge.h"
 #include "run_settings.h"
 
 namespace cipherbench {
@@ -33,9 +34,10 @@ struct CallArgs {
 using LibraryCall = std::int32_t (*)(const LibraryCodes& codes, const CallArgs& args);
 
 inline constexpr std::size_t kModeCount = 6;
-// Room for the largest key schedule of either cipher (Camellia, 272 bytes;
-// AES needs at most 240).
-inline constexpr std::size_t kMaxScheduleBytes = 272;
+// Room for the largest key schedule of either cipher.
+inline constexpr std::size_t kMaxScheduleBytes = AES_SCHEDULE_BYTES_MAX > CAM_SCHEDULE_BYTES_MAX
+                                                     ? AES_SCHEDULE_BYTES_MAX
+                                                     : CAM_SCHEDULE_BYTES_MAX;
 
 struct AlgorithmCalls {
     bool takesSelector;

@@ -58,6 +58,7 @@ std::vector<std::string> Canonical(const Options& o) {
     if (o.input) args.push_back("--input=" + *o.input);
     if (o.output) args.push_back("--output=" + *o.output);
     if (o.yes) args.push_back("--yes");
+    if (o.verbose) args.push_back("--verbose");
     if (o.format != defaults.format)
         args.push_back(std::string("--format=") + kFormats[static_cast<int>(o.format)]);
     if (o.sweep) args.push_back("--sweep");
@@ -69,7 +70,7 @@ bool Same(const Options& a, const Options& b) {
     return a.algorithm == b.algorithm && a.mode == b.mode && a.keySize == b.keySize &&
            a.processing == b.processing && a.threading == b.threading &&
            a.hexFields == b.hexFields && a.input == b.input && a.output == b.output &&
-           a.yes == b.yes && a.format == b.format && a.sweep == b.sweep &&
+           a.yes == b.yes && a.verbose == b.verbose && a.format == b.format && a.sweep == b.sweep &&
            a.sampleBytes == b.sampleBytes;
 }
 

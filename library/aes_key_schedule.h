@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "blockforge.h"
+
 namespace blockforge {
 
 struct AesKeyParams {
@@ -26,6 +28,12 @@ inline constexpr std::uint32_t kAesMaxScheduleBytes = 240;
 constexpr std::uint32_t aesScheduleBytes(std::uint32_t keySize) {
     return 16 * (kAesKeyParams[keySize].rounds + 1);
 }
+
+// The public header states the same sizes.
+static_assert(aesScheduleBytes(0) == AES_SCHEDULE_BYTES_128 &&
+              aesScheduleBytes(2) == AES_SCHEDULE_BYTES_192 &&
+              aesScheduleBytes(4) == AES_SCHEDULE_BYTES_256 &&
+              kAesMaxScheduleBytes == AES_SCHEDULE_BYTES_MAX);
 
 // Writes exactly aesScheduleBytes(keySize) bytes to expandedKey and reads
 // exactly the key bytes of the row. Does nothing for keySize above 4.

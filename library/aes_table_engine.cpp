@@ -86,6 +86,7 @@ void AesTableCipher::decryptBlock(const std::uint8_t* in, std::uint8_t* out) con
     std::memcpy(out, next, 16);
 }
 
-constinit const AesRoutineTable kAesTableRoutines = AesRoutines<AesTableEngine>::table;
+constinit const AesRoutineTable kAesTableRoutines =
+    ModeRoutines<AesEngine<AesTableCipher, AesTableCipher>>::table;
 
 }  // namespace blockforge

@@ -22,9 +22,4 @@ private:
     std::uint32_t rounds_;
 };
 
-struct AesTableEngine {
-    using Encryptor = AesTableCipher;
-    using Decryptor = AesTableCipher;
-};
-
 }  // namespace blockforge

@@ -3,14 +3,17 @@
 //
 // A cipher for this layer is an object bound to one key schedule with
 //   void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+// and, where a mode decrypts,
 //   void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
-// (in may equal out; decryptBlock only where a mode decrypts). A cipher that
-// can process several independent blocks at once also declares
+// (in may equal out; CBC decryption also encrypts one block for its tail).
+// A cipher that can encrypt several independent blocks at once declares
 //   static constexpr std::size_t kLanes;   // blocks per call, above 1
 //   void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const;
+// and ECB encryption and CTR then run kLanes blocks per step; one that can
+// decrypt several at once declares kLanes and
 //   void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const;
-// and ECB, CBC decryption and CTR then run kLanes blocks per step before
-// finishing the rest block by block. The bytes written do not depend on it.
+// and ECB and CBC decryption then run kLanes blocks per step. Either mode
+// finishes the rest block by block. The bytes written do not depend on it.
 //
 // A cipher that keeps its round keys and chaining values in registers may
 // also take over inner loops of the modes. Each group below is optional on
@@ -60,10 +63,17 @@ concept BlockCipher = requires(const Cipher& c, const std::uint8_t* in, std::uin
 };
 
 template <class Cipher>
-concept MultiBlockCipher = BlockCipher<Cipher> &&
+concept MultiBlockEncryptor = BlockCipher<Cipher> &&
     requires(const Cipher& c, const std::uint8_t* in, std::uint8_t* out) {
     { Cipher::kLanes } -> std::convertible_to<std::size_t>;
     c.encryptLanes(in, out);
+};
+
+template <class Cipher>
+concept MultiBlockDecryptor = requires(const Cipher& c, const std::uint8_t* in, std::uint8_t* out) {
+    { Cipher::kLanes } -> std::convertible_to<std::size_t>;
+    c.decryptBlock(in, out);
+    c.decryptLanes(in, out);
 };
 
 template <class Cipher>
@@ -74,7 +84,7 @@ concept SerialCbcCipher = requires(const Cipher& c, std::uint8_t* chain, const s
 };
 
 template <class Cipher>
-concept CbcDecryptLanesCipher = MultiBlockCipher<Cipher> &&
+concept CbcDecryptLanesCipher = MultiBlockDecryptor<Cipher> &&
     requires(const Cipher& c, std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out) {
     c.cbcDecryptLanes(chain, in, out);
 };
@@ -88,7 +98,7 @@ concept CounterCipher = std::constructible_from<typename Cipher::Counter, const 
 };
 
 template <class Cipher>
-concept CounterLanesCipher = CounterCipher<Cipher> && MultiBlockCipher<Cipher> &&
+concept CounterLanesCipher = CounterCipher<Cipher> && MultiBlockEncryptor<Cipher> &&
     requires(const Cipher& c, typename Cipher::Counter& counter, const std::uint8_t* in,
              std::uint8_t* out) {
     c.ctrLanes(counter, in, out);
@@ -112,7 +122,7 @@ template <BlockCipher Cipher>
 void ecbEncrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
                 std::uint32_t length) {
     std::size_t blocks = length / kBlockBytes;
-    if constexpr (MultiBlockCipher<Cipher>) {
+    if constexpr (MultiBlockEncryptor<Cipher>) {
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             cipher.encryptLanes(in, out);
             in += Cipher::kLanes * kBlockBytes;
@@ -127,7 +137,7 @@ template <BlockCipher Cipher>
 void ecbDecrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
                 std::uint32_t length) {
     std::size_t blocks = length / kBlockBytes;
-    if constexpr (MultiBlockCipher<Cipher>) {
+    if constexpr (MultiBlockDecryptor<Cipher>) {
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             cipher.decryptLanes(in, out);
             in += Cipher::kLanes * kBlockBytes;
@@ -176,7 +186,7 @@ void cbcDecrypt(const Cipher& cipher, const std::uint8_t* iv, const std::uint8_t
     std::uint8_t chain[kBlockBytes];
     std::memcpy(chain, iv, kBlockBytes);
     std::size_t blocks = length / kBlockBytes;
-    if constexpr (MultiBlockCipher<Cipher>) {
+    if constexpr (MultiBlockDecryptor<Cipher>) {
         constexpr std::size_t kSpan = Cipher::kLanes * kBlockBytes;
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             if constexpr (CbcDecryptLanesCipher<Cipher>) {
@@ -283,7 +293,7 @@ void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t
     } else {
         CounterBlock counterBlock(ivec, nonce, counter);
         std::size_t blocks = length / kBlockBytes;
-        if constexpr (MultiBlockCipher<Cipher>) {
+        if constexpr (MultiBlockEncryptor<Cipher>) {
             constexpr std::size_t kSpan = Cipher::kLanes * kBlockBytes;
             for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
                 std::uint8_t keystream[kSpan];

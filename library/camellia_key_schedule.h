@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "blockforge.h"
 #include "camellia_tables.h"
 
 namespace blockforge::camellia {
@@ -25,6 +26,12 @@ constexpr std::size_t camKeyBytes(std::uint32_t keySize) { return 16 + 8 * std::
 constexpr std::size_t camExpandedKeyBytes(std::uint32_t keySize) {
     return keySize == 0 ? kCamExpandedKeyBytes128 : kCamExpandedKeyMaxBytes;
 }
+
+// The public header states the same sizes.
+static_assert(camExpandedKeyBytes(0) == CAM_SCHEDULE_BYTES_128 &&
+              camExpandedKeyBytes(1) == CAM_SCHEDULE_BYTES_192 &&
+              camExpandedKeyBytes(2) == CAM_SCHEDULE_BYTES_256 &&
+              kCamExpandedKeyMaxBytes == CAM_SCHEDULE_BYTES_MAX);
 
 // A 64-bit half block as it lies in memory (see camellia_tables.h).
 inline std::uint64_t loadHalf(const std::uint8_t* p) {
@@ -81,9 +88,8 @@ void camKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_
 struct CamKeySchedule {
     static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
     static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
-    static void expand(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* schedule) {
-        camKeyExpansion(keySize, key, schedule);
-    }
+    static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
+                                    std::uint8_t* schedule) = camKeyExpansion;
 };
 
 }  // namespace blockforge::camellia

@@ -1,9 +1,10 @@
 // The 25 exports: argument checks, then the routine of the call's engine.
 // A rejected call returns -1 before any buffer is read or written.
-#include "aes_routine_table.h"
+#include "aes_key_schedule.h"
 #include "blockforge.h"
 #include "camellia_engine.h"
 #include "cpu_features.h"
+#include "engines.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ using namespace blockforge;
 
 constexpr std::int32_t kDone = 0;
 constexpr std::int32_t kRejected = -1;
-constexpr u32 kMaxSelector = 5;
-constexpr u32 kFirstAesNiSelector = 4;
+constexpr u32 kMaxSelector = kAutomaticSelector;
 
 // Selector and key-size code, in the order the checks are made.
 bool aesCodesValid(u32 selector, u32 keySize) {
@@ -33,11 +33,13 @@ bool ctrWithinLimit(u32 length, u32 counter) {
     return lastCounter <= 0xFFFFFFFFu;
 }
 
-// Chosen again on every call from the load-time capability word.
+// Chosen again on every call from the features the load-time probe found.
 const AesRoutineTable& aesEngine(u32 selector) {
-    if (selector >= kFirstAesNiSelector && (capabilityWord() & PROC_AESNI) != 0)
-        return kAesNiRoutines;
-    return kAesTableRoutines;
+    return *aesEngineFor(selector, loadedCpuFeatures()).routines;
+}
+
+const CamelliaRoutineTable& camelliaEngine() {
+    return *camelliaEngineFor(loadedCpuFeatures()).routines;
 }
 
 }  // namespace
@@ -143,70 +145,70 @@ int32_t AES_CTR_encrypt(uint32_t selector, uint32_t keySize, const uint8_t* key,
 
 int32_t CAM_keyExpansion(uint32_t keySize, const uint8_t* key, uint8_t* expandedKey) {
     if (!camCodeValid(keySize) || !allPresent(key, expandedKey)) return kRejected;
-    camellia::keyExpansion(keySize, key, expandedKey);
+    camelliaEngine().keyExpansion(keySize, key, expandedKey);
     return kDone;
 }
 
 int32_t CAM_CBC_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* iv,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, iv, in, out)) return kRejected;
-    camellia::cbcEncryptExp(keySize, expandedKey, iv, in, out, length);
+    camelliaEngine().CBC_encryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_decryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* iv,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, iv, in, out)) return kRejected;
-    camellia::cbcDecryptExp(keySize, expandedKey, iv, in, out, length);
+    camelliaEngine().CBC_decryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    camellia::cbcEncrypt(keySize, key, iv, in, out, length);
+    camelliaEngine().CBC_encrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_decrypt(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    camellia::cbcDecrypt(keySize, key, iv, in, out, length);
+    camelliaEngine().CBC_decrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_mac(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                     uint8_t* mac, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, mac)) return kRejected;
-    camellia::cbcMac(keySize, key, iv, in, mac, length);
+    camelliaEngine().CBC_mac(keySize, key, iv, in, mac, length);
     return kDone;
 }
 
 int32_t CAM_ECB_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* in,
                            uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    camellia::ecbEncryptExp(keySize, expandedKey, in, out, length);
+    camelliaEngine().ECB_encryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_decryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* in,
                            uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    camellia::ecbDecryptExp(keySize, expandedKey, in, out, length);
+    camelliaEngine().ECB_decryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* in, uint8_t* out,
                         uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, in, out)) return kRejected;
-    camellia::ecbEncrypt(keySize, key, in, out, length);
+    camelliaEngine().ECB_encrypt(keySize, key, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_decrypt(uint32_t keySize, const uint8_t* key, const uint8_t* in, uint8_t* out,
                         uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, in, out)) return kRejected;
-    camellia::ecbDecrypt(keySize, key, in, out, length);
+    camelliaEngine().ECB_decrypt(keySize, key, in, out, length);
     return kDone;
 }
 
@@ -214,7 +216,7 @@ int32_t CAM_CTR_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const u
                            const uint8_t* nonce, const uint8_t* in, uint8_t* out, uint32_t length,
                            uint32_t counter) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, ivec, nonce, in, out)) return kRejected;
-    camellia::ctrEncryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
+    camelliaEngine().CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 
@@ -224,7 +226,7 @@ int32_t CAM_CTR_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* ive
     if (!camCodeValid(keySize) || !ctrWithinLimit(length, counter) ||
         !allPresent(key, ivec, nonce, in, out))
         return kRejected;
-    camellia::ctrEncrypt(keySize, key, ivec, nonce, in, out, length, counter);
+    camelliaEngine().CTR_encrypt(keySize, key, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 

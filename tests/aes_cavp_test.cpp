@@ -221,6 +221,6 @@ TEST_P(AesCavp, MonteCarloFiles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AesCavp, testing::ValuesIn(aesEngines()), aesEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AesCavp, testing::ValuesIn(aesEngines()), engineTestName);
 
 }  // namespace

@@ -1,36 +1,48 @@
-// The AES engine tables that the engine-level suites run over: the table
-// engine always, the AES-NI engine when this processor can run it. Suites
-// instantiate with
-//   INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::ValuesIn(aesEngines()), aesEngineName);
-// so every test name ends in the engine it ran on.
+// The engines that the engine-level suites run over: every engine of the
+// library's lists that this processor can run. Suites instantiate with
+//   INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::ValuesIn(aesEngines()), engineTestName);
+// (or camelliaEngines()), so every test name ends in the engine it ran on.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "aes_routine_table.h"
 #include "blockforge.h"
 #include "cpu_features.h"
+#include "engines.h"
 
 namespace aes_test {
 
 struct AesEngine {
     const char* name;
-    const blockforge::AesRoutineTable* routines;
+    const blockforge::CipherRoutineTable* routines;
 };
 
-inline std::vector<AesEngine> aesEngines() {
-    std::vector<AesEngine> engines = {{"Table", &blockforge::kAesTableRoutines}};
-    if ((blockforge::probeCapabilities() & PROC_AESNI) != 0)
-        engines.push_back({"AesNi", &blockforge::kAesNiRoutines});
+inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::EngineRow> rows) {
+    const blockforge::CpuFeatures here = blockforge::probeCpuFeatures();
+    std::vector<AesEngine> engines;
+    for (const blockforge::EngineRow& row : rows)
+        if (blockforge::engineRuns(row.needs, blockforge::kAutomaticSelector, here))
+            engines.push_back({row.needs.name, row.routines});
     return engines;
 }
 
-inline std::string aesEngineName(const testing::TestParamInfo<AesEngine>& info) {
-    return info.param.name;
+inline std::vector<AesEngine> aesEngines() { return runnableEngines(blockforge::aesEngines()); }
+inline std::vector<AesEngine> camelliaEngines() {
+    return runnableEngines(blockforge::camelliaEngines());
+}
+
+// GoogleTest names allow letters, digits and underscores only.
+inline std::string engineTestName(const testing::TestParamInfo<AesEngine>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 // Lets GoogleTest print the engine in failure messages.

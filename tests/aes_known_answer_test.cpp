@@ -151,6 +151,6 @@ TEST_P(AesKnownAnswer, Rfc3686CtrRawAndExpandedKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AesKnownAnswer, testing::ValuesIn(aesEngines()), aesEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AesKnownAnswer, testing::ValuesIn(aesEngines()), engineTestName);
 
 }  // namespace

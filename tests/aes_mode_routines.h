@@ -44,6 +44,17 @@ inline Bytes randomBytes(std::mt19937& rng, std::size_t n) {
     return bytes;
 }
 
+// What a routine reads besides its data, as the pointers it is called with.
+struct CallParams {
+    u32 keySize;
+    const u8* key;
+    const u8* schedule;
+    const u8* iv;
+    const u8* ivec;
+    const u8* nonce;
+    u32 counter;
+};
+
 // Everything a routine reads besides its data: key, schedule made from it,
 // CBC IV, CTR ivec, nonce and counter.
 struct Material {
@@ -66,6 +77,11 @@ struct Material {
         m.counter = counter;
         return m;
     }
+
+    operator CallParams() const {
+        return {keySize,     key.data(),   schedule.data(), iv.data(),
+                ivec.data(), nonce.data(), counter};
+    }
 };
 
 enum class Mode { CbcEncrypt, CbcDecrypt, CbcMac, EcbEncrypt, EcbDecrypt, Ctr };
@@ -76,7 +92,7 @@ struct ModeRoutine {
     const char* name;
     Mode mode;
     bool rawKey;
-    void (*run)(const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 length);
+    void (*run)(const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 length);
 };
 
 // Bytes a routine writes to out for length input bytes.
@@ -95,50 +111,48 @@ inline std::size_t bytesWritten(Mode mode, u32 length) {
 inline const std::vector<ModeRoutine>& modeRoutines() {
     static const std::vector<ModeRoutine> routines = {
         {"CBC_encryptExp", Mode::CbcEncrypt, false,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CBC_encryptExp(m.keySize, m.schedule.data(), m.iv.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CBC_encryptExp(m.keySize, m.schedule, m.iv, in, out, n);
          }},
         {"CBC_decryptExp", Mode::CbcDecrypt, false,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CBC_decryptExp(m.keySize, m.schedule.data(), m.iv.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CBC_decryptExp(m.keySize, m.schedule, m.iv, in, out, n);
          }},
         {"CBC_encrypt", Mode::CbcEncrypt, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CBC_encrypt(m.keySize, m.key.data(), m.iv.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CBC_encrypt(m.keySize, m.key, m.iv, in, out, n);
          }},
         {"CBC_decrypt", Mode::CbcDecrypt, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CBC_decrypt(m.keySize, m.key.data(), m.iv.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CBC_decrypt(m.keySize, m.key, m.iv, in, out, n);
          }},
         {"CBC_mac", Mode::CbcMac, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CBC_mac(m.keySize, m.key.data(), m.iv.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CBC_mac(m.keySize, m.key, m.iv, in, out, n);
          }},
         {"ECB_encryptExp", Mode::EcbEncrypt, false,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.ECB_encryptExp(m.keySize, m.schedule.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.ECB_encryptExp(m.keySize, m.schedule, in, out, n);
          }},
         {"ECB_decryptExp", Mode::EcbDecrypt, false,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.ECB_decryptExp(m.keySize, m.schedule.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.ECB_decryptExp(m.keySize, m.schedule, in, out, n);
          }},
         {"ECB_encrypt", Mode::EcbEncrypt, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.ECB_encrypt(m.keySize, m.key.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.ECB_encrypt(m.keySize, m.key, in, out, n);
          }},
         {"ECB_decrypt", Mode::EcbDecrypt, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.ECB_decrypt(m.keySize, m.key.data(), in, out, n);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.ECB_decrypt(m.keySize, m.key, in, out, n);
          }},
         {"CTR_encryptExp", Mode::Ctr, false,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CTR_encryptExp(m.keySize, m.schedule.data(), m.ivec.data(), m.nonce.data(), in, out,
-                              n, m.counter);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CTR_encryptExp(m.keySize, m.schedule, m.ivec, m.nonce, in, out, n, m.counter);
          }},
         {"CTR_encrypt", Mode::Ctr, true,
-         [](const AesRoutineTable& t, const Material& m, const u8* in, u8* out, u32 n) {
-             t.CTR_encrypt(m.keySize, m.key.data(), m.ivec.data(), m.nonce.data(), in, out, n,
-                           m.counter);
+         [](const AesRoutineTable& t, const CallParams& m, const u8* in, u8* out, u32 n) {
+             t.CTR_encrypt(m.keySize, m.key, m.ivec, m.nonce, in, out, n, m.counter);
          }},
     };
     return routines;

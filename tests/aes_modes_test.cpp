@@ -155,6 +155,22 @@ TEST_P(AesModes, LengthZeroWritesNothing) {
     }
 }
 
+// Called directly, the routines guard against a code beyond the key-size
+// table themselves and write nothing.
+TEST_P(AesModes, UnknownKeySizeWritesNothing) {
+    Material m = Material::random(rng_, 4);
+    const Bytes input = randomBytes(rng_, 64);
+    for (u32 keySize : {5u, 0xffffffffu}) {
+        m.keySize = keySize;
+        for (const ModeRoutine& routine : modeRoutines()) {
+            SCOPED_TRACE(traceOf(routine, keySize, 64));
+            Bytes out(64, kGuard);
+            routine.run(engine(), m, input.data(), out.data(), 64);
+            EXPECT_EQ(out, Bytes(64, kGuard));
+        }
+    }
+}
+
 TEST_P(AesModes, CbcMacPadsWithZerosAndEqualsTheLastCbcBlock) {
     const ModeRoutine& mac = routineNamed("CBC_mac");
     const ModeRoutine& cbc = routineNamed("CBC_encryptExp");
@@ -362,7 +378,7 @@ TEST_P(AesModes, RawKeyEqualsExpandedKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AesModes, testing::ValuesIn(aesEngines()), aesEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AesModes, testing::ValuesIn(aesEngines()), engineTestName);
 
 // Through the public exports: the six selectors give identical bytes, and
 // a schedule made under one selector serves every other.

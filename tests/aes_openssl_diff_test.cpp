@@ -238,6 +238,6 @@ TEST_P(AesAgainstOpenSsl, CtrWithScheduleWrapsTheCounter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, AesAgainstOpenSsl, testing::ValuesIn(targets()), aesEngineName);
+INSTANTIATE_TEST_SUITE_P(Targets, AesAgainstOpenSsl, testing::ValuesIn(targets()), engineTestName);
 
 }  // namespace

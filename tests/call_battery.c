@@ -8,7 +8,8 @@
 enum { kMaxLength = 300 };
 
 static uint8_t g_in[kMaxLength], g_out[kMaxLength], g_key[32], g_iv[16], g_ivec[8], g_nonce[4];
-static uint8_t g_schedule[272];
+static uint8_t g_schedule[CAM_SCHEDULE_BYTES_MAX > AES_SCHEDULE_BYTES_MAX ? CAM_SCHEDULE_BYTES_MAX
+                                                                     : AES_SCHEDULE_BYTES_MAX];
 
 static void printLine(const char* name, unsigned keySize, unsigned length, int status,
                       const uint8_t* bytes, unsigned count) {
@@ -94,9 +95,9 @@ int main(void) {
             for (selector = 0; selector <= 5; selector += 5) aesBattery(selector, keySize, length);
             camBattery(keySize, length);
             AES_keyExpansion(0, keySize, g_key, g_schedule);
-            printLine("AES_keyExpansion", keySize, 0, 0, g_schedule, 240);
+            printLine("AES_keyExpansion", keySize, 0, 0, g_schedule, AES_SCHEDULE_BYTES_MAX);
             CAM_keyExpansion(keySize, g_key, g_schedule);
-            printLine("CAM_keyExpansion", keySize, 0, 0, g_schedule, 272);
+            printLine("CAM_keyExpansion", keySize, 0, 0, g_schedule, CAM_SCHEDULE_BYTES_MAX);
         }
     }
     /* Rejected calls print their status only. */

@@ -116,7 +116,7 @@ TEST(CamelliaKeySchedule, SameBytesInAnyBufferAndOnEveryCall) {
 TEST(CamelliaKeySchedule, RoutineWritesNothingForAnUnknownCode) {
     const Bytes key(32, 0x11);
     Bytes schedule(272, 0xee);
-    cam::keyExpansion(3, key.data(), schedule.data());
+    cam::kCamelliaTableRoutines.keyExpansion(3, key.data(), schedule.data());
     EXPECT_EQ(schedule, Bytes(272, 0xee));
     EXPECT_EQ(CAM_keyExpansion(3, key.data(), schedule.data()), -1);
     EXPECT_EQ(schedule, Bytes(272, 0xee));

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aes_engines.h"
 #include "blockforge.h"
 #include "camellia_engine.h"
 #include "camellia_key_schedule.h"
@@ -321,18 +322,24 @@ TEST(CamelliaExports, RejectUnknownCodeAndNullPointers) {
     EXPECT_EQ(schedule, Bytes(272, 0xcc));
 }
 
-// Called directly, the routines guard against a code above 2 themselves.
+// Called directly, every engine's routines guard against a code above 2
+// themselves.
 TEST(CamelliaRoutines, DoNothingForAnUnknownCode) {
     const Bytes key(32, 1), data(32, 2);
-    Bytes out(32, 0xcc);
-    cam::ecbEncrypt(3, key.data(), data.data(), out.data(), 32);
-    cam::ecbDecryptExp(3, data.data(), data.data(), out.data(), 32);
-    cam::cbcEncrypt(3, key.data(), data.data(), data.data(), out.data(), 32);
-    cam::cbcDecryptExp(3, data.data(), data.data(), data.data(), out.data(), 32);
-    cam::cbcMac(3, key.data(), data.data(), data.data(), out.data(), 32);
-    cam::ctrEncrypt(3, key.data(), data.data(), data.data(), data.data(), out.data(), 32, 0);
-    cam::ctrEncryptExp(3, data.data(), data.data(), data.data(), data.data(), out.data(), 32, 0);
-    EXPECT_EQ(out, Bytes(32, 0xcc));
+    for (const auto& engine : aes_test::camelliaEngines()) {
+        SCOPED_TRACE(engine.name);
+        const blockforge::CamelliaRoutineTable& r = *engine.routines;
+        Bytes out(32, 0xcc);
+        r.keyExpansion(3, key.data(), out.data());
+        r.ECB_encrypt(3, key.data(), data.data(), out.data(), 32);
+        r.ECB_decryptExp(3, data.data(), data.data(), out.data(), 32);
+        r.CBC_encrypt(3, key.data(), data.data(), data.data(), out.data(), 32);
+        r.CBC_decryptExp(3, data.data(), data.data(), data.data(), out.data(), 32);
+        r.CBC_mac(3, key.data(), data.data(), data.data(), out.data(), 32);
+        r.CTR_encrypt(3, key.data(), data.data(), data.data(), data.data(), out.data(), 32, 0);
+        r.CTR_encryptExp(3, data.data(), data.data(), data.data(), data.data(), out.data(), 32, 0);
+        EXPECT_EQ(out, Bytes(32, 0xcc));
+    }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ ALGORITHMS = ["aes", "camellia"]
 MODES = ["cbc-encrypt", "cbc-decrypt", "cbc-mac", "ecb-encrypt", "ecb-decrypt", "ctr"]
 PARALLEL_MODES = {"cbc-decrypt", "ecb-encrypt", "ecb-decrypt", "ctr"}
 KEY_SIZES = [128, 192, 256]
-FIELDS = ["algorithm", "mode", "key_bits", "processing", "threads", "bytes",
+FIELDS = ["algorithm", "mode", "key_bits", "processing", "engine", "threads", "bytes",
           "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "mac",
           "input", "output"]
 
@@ -62,6 +62,8 @@ class JsonOfOneRun(Folder):
         self.assertEqual(obj["mode"], mode)
         self.assertEqual(obj["key_bits"], key_bits)
         self.assertEqual(obj["processing"], "auto" if algorithm == "aes" else None)
+        self.assertRegex(obj["engine"], r"^[a-z0-9-]+$")
+        self.assertEqual(obj["engine"].startswith("camellia"), algorithm == "camellia")
         self.assertEqual(obj["threads"], threads if mode in PARALLEL_MODES else 1)
         self.assertEqual(obj["bytes"], 100_000)
         self.assertEqual(obj["input"], self.input)
@@ -168,7 +170,7 @@ class Sweep(Folder):
         body = rows[1:]
         self.assertEqual(len(body), len(every_combination()))
         self.assertEqual({r[1] for r in body}, set(MODES))
-        self.assertTrue(all(r[11] == self.input for r in body))
+        self.assertTrue(all(r[FIELDS.index("input")] == self.input for r in body))
 
     def test_text_table_is_aligned_and_complete(self):
         result = self.sweep(["--size", "16K"])
@@ -177,7 +179,7 @@ class Sweep(Folder):
         self.assertTrue(lines[0].startswith("# Sweep over 16384 bytes"))
         header, rows = lines[1], lines[2:]
         self.assertEqual(len({len(line) for line in [header] + rows}), 1, "not aligned")
-        seen = {(c[0], c[1], int(c[2]), int(c[4])) for c in (line.split() for line in rows)}
+        seen = {(c[0], c[1], int(c[2]), int(c[5])) for c in (line.split() for line in rows)}
         self.assertEqual(len(rows), len(seen))
         self.assertEqual(seen, every_combination())
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "engine_names.h"
 #include "frontend_fixture.h"
 #include "hex_text.h"
 
@@ -213,8 +214,32 @@ TEST_F(CliFixture, HelpExplainsEveryOption) {
     EXPECT_EQ(o.status, 0);
     for (const char* option : {"--algorithm", "--mode", "--key-size", "--processing", "--threads",
                                "--key=", "--key1", "--key2", "--key3", "--iv", "--ivec", "--nonce",
-                               "--input", "--output", "--yes", "--help"})
+                               "--input", "--output", "--yes", "--verbose", "--help"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+// --verbose names on standard error the engine that the library's dispatch
+// picks for the run on this processor; without it nothing is added.
+TEST_F(CliFixture, VerboseNamesTheEngineOfTheRun) {
+    const blockforge::CpuFeatures here = blockforge::probeCpuFeatures();
+    const struct {
+        std::vector<std::string> args;
+        std::string engine;
+    } cases[] = {
+        {{}, blockforge::aesEngineName(5, here)},
+        {{"--processing", "x86"}, "aes-table"},
+        {{"--algorithm", "camellia"}, blockforge::camelliaEngineName(here)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--verbose", "-m", "ctr", "-i", input, "-o", output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = RunCli(dir, args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.err.find("engine " + c.engine + "\n"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("engine"), std::string::npos) << "the result text stays as it is";
+    }
+    const Outcome quiet = RunCli(dir, {"-m", "ctr", "-i", input, "-o", output});
+    EXPECT_EQ(quiet.err.find("engine"), std::string::npos) << quiet.err;
 }
 
 TEST(CliLoading, NeedsTheLibraryBesideItWithEveryExport) {

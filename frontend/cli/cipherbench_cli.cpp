@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         progress.setTotal(static_cast<std::uint64_t>(total));
         progress.update(static_cast<std::uint64_t>(done));
     };
+    if (options.verbose)
+        std::cerr << "cipherbench-cli: engine " << EngineName(options.algorithm, options.processing)
+                  << "\n";
     const std::optional<RunReport> report = session.run();
     progress.finish();
 

@@ -46,6 +46,8 @@ Cipherbench dialog; each defaults to the dialog's default.
                          input file itself processes it in place after a
                          confirmation
   -y, --yes              confirm processing in place without asking
+  -v, --verbose          name the library's engine for the run on standard
+                         error
   -f, --format=FORMAT    text (default: the dialog's result text, or a
                          table for --sweep), json (one object per run; an
                          array of them for --sweep) or csv (a header line,
@@ -82,7 +84,8 @@ as -o /dev/stdout) the result text goes to standard error, so the data
 stays clean.
 
 JSON fields: algorithm, mode, key_bits, processing (AES: auto, x86 or
-aes-ni; null for Camellia), threads (those the mode can use: 1 for CBC
+aes-ni; null for Camellia), engine (the library's engine for the run),
+threads (those the mode can use: 1 for CBC
 encryption and CBC-MAC), bytes, library_seconds, rate_mbps and
 rate_mb_per_s (from the library time; null when it is too short to
 measure), wall_seconds (the whole run with its file access), mac (CBC-MAC
@@ -150,6 +153,7 @@ Options Parse(std::vector<char*>& argv, bool& help) {
         {"input", required_argument, nullptr, 'i'},
         {"output", required_argument, nullptr, 'o'},
         {"yes", no_argument, nullptr, 'y'},
+        {"verbose", no_argument, nullptr, 'v'},
         {"format", required_argument, nullptr, 'f'},
         {"sweep", no_argument, nullptr, 's'},
         {"size", required_argument, nullptr, kSize},
@@ -162,8 +166,8 @@ Options Parse(std::vector<char*>& argv, bool& help) {
     opterr = 0;
     optind = 0;  // a fresh scan for every call (GNU getopt)
     int code;
-    while ((code = getopt_long(argc, argv.data(), ":a:m:k:p:t:i:o:yf:sh", kLongOptions, nullptr)) !=
-           -1) {
+    while ((code = getopt_long(argc, argv.data(), ":a:m:k:p:t:i:o:yvf:sh", kLongOptions,
+                               nullptr)) != -1) {
         const std::string_view value = optarg != nullptr ? optarg : "";
         for (const option& o : kLongOptions)
             if (o.name != nullptr && o.val == code) given.emplace_back(o.name);
@@ -224,6 +228,9 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                 break;
             case 'y':
                 options.yes = true;
+                break;
+            case 'v':
+                options.verbose = true;
                 break;
             case 'f':
                 options.format = static_cast<OutputFormat>(

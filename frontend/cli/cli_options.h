@@ -26,6 +26,7 @@ struct Options {
     std::optional<std::string> input;
     std::optional<std::string> output;
     bool yes = false;
+    bool verbose = false;  // name the library's engine on standard error
     OutputFormat format = OutputFormat::Text;
     bool sweep = false;
     std::optional<std::uint64_t> sampleBytes;  // --size, for a sweep without --input

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dialog/utf8.h"
+#include "engine_names.h"
 
 namespace cipherbench::cli {
 
@@ -108,6 +109,12 @@ std::string_view ModeName(std::int32_t mode) {
 
 bool ModeUsesThreads(std::int32_t mode) { return mode != kModeCbcEncrypt && mode != kModeCbcMac; }
 
+std::string EngineName(std::int32_t algorithm, std::int32_t processing) {
+    const blockforge::CpuFeatures features = blockforge::probeCpuFeatures();
+    return algorithm == kAlgorithmAes ? blockforge::aesEngineName(AesSelector(processing), features)
+                                      : blockforge::camelliaEngineName(features);
+}
+
 RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds) {
     RunReport report;
     report.algorithm = dlg.m_algorithm;
@@ -118,6 +125,7 @@ RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds) {
                             : dlg.m_processing == kProcessingAuto ? "auto"
                                                                   : "x86";
     }
+    report.engine = EngineName(dlg.m_algorithm, dlg.m_processing);
     report.threads = dlg.m_threading == kMultiThread && ModeUsesThreads(dlg.m_mode) ? 2 : 1;
     report.bytes = static_cast<std::uint64_t>(dlg.m_inputSize);
     report.librarySeconds = static_cast<double>(dlg.m_cipherTime) / kTicksPerSecond;
@@ -143,6 +151,7 @@ std::string JsonObject(const RunReport& r) {
     json += ", \"mode\": " + JsonString(std::string(ModeName(r.mode)));
     json += ", \"key_bits\": " + std::to_string(r.keyBits);
     json += ", \"processing\": " + JsonOptionalString(r.processing);
+    json += ", \"engine\": " + JsonString(r.engine);
     json += ", \"threads\": " + std::to_string(r.threads);
     json += ", \"bytes\": " + std::to_string(r.bytes);
     json += ", \"library_seconds\": " + Number(r.librarySeconds, 7);
@@ -164,32 +173,32 @@ std::string JsonArray(const std::vector<RunReport>& reports) {
 
 std::string CsvTable(const std::vector<RunReport>& reports) {
     std::string csv =
-        "algorithm,mode,key_bits,processing,threads,bytes,library_seconds,rate_mbps,"
+        "algorithm,mode,key_bits,processing,engine,threads,bytes,library_seconds,rate_mbps,"
         "rate_mb_per_s,wall_seconds,mac,input,output\r\n";
     for (const RunReport& r : reports) {
         csv += std::string(AlgorithmName(r.algorithm)) + "," + std::string(ModeName(r.mode)) + "," +
                std::to_string(r.keyBits) + "," + r.processing.value_or("") + "," +
-               std::to_string(r.threads) + "," + std::to_string(r.bytes) + "," +
-               Number(r.librarySeconds, 7) + "," + OptionalNumber(r.rateMbps(), 3, "") + "," +
-               OptionalNumber(r.rateMBps(), 3, "") + "," + Number(r.wallSeconds, 6) + "," +
-               r.mac.value_or("") + "," + CsvField(r.input) + "," +
-               CsvField(r.output.value_or("")) + "\r\n";
+               CsvField(r.engine) + "," + std::to_string(r.threads) + "," +
+               std::to_string(r.bytes) + "," + Number(r.librarySeconds, 7) + "," +
+               OptionalNumber(r.rateMbps(), 3, "") + "," + OptionalNumber(r.rateMBps(), 3, "") +
+               "," + Number(r.wallSeconds, 6) + "," + r.mac.value_or("") + "," + CsvField(r.input) +
+               "," + CsvField(r.output.value_or("")) + "\r\n";
     }
     return csv;
 }
 
 std::string TextTable(const std::vector<RunReport>& reports) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%-9s %-12s %4s %-7s %7s %12s %12s %12s %10s\n", "Algorithm",
-                  "Mode", "Key", "AES", "Threads", "Library [s]", "Rate [MB/s]", "Rate [Mbps]",
-                  "Wall [s]");
+    char line[200];
+    std::snprintf(line, sizeof line, "%-9s %-12s %4s %-8s %-15s %7s %12s %12s %12s %10s\n",
+                  "Algorithm", "Mode", "Key", "Choice", "Engine", "Threads", "Library [s]",
+                  "Rate [MB/s]", "Rate [Mbps]", "Wall [s]");
     std::string table = line;
     for (const RunReport& r : reports) {
-        std::snprintf(line, sizeof line, "%-9s %-12s %4d %-7s %7d %12.4f %12s %12s %10.3f\n",
+        std::snprintf(line, sizeof line, "%-9s %-12s %4d %-8s %-15s %7d %12.4f %12s %12s %10.3f\n",
                       std::string(AlgorithmName(r.algorithm)).c_str(),
                       std::string(ModeName(r.mode)).c_str(), r.keyBits,
-                      r.processing.value_or("-").c_str(), r.threads, r.librarySeconds,
-                      OptionalNumber(r.rateMBps(), 1, "-").c_str(),
+                      r.processing.value_or("-").c_str(), r.engine.c_str(), r.threads,
+                      r.librarySeconds, OptionalNumber(r.rateMBps(), 1, "-").c_str(),
                       OptionalNumber(r.rateMbps(), 1, "-").c_str(), r.wallSeconds);
         table += line;
     }

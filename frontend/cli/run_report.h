@@ -16,6 +16,7 @@ struct RunReport {
     std::int32_t mode = kModeCbcEncrypt;
     int keyBits = 128;
     std::optional<std::string> processing;  // AES only: auto, x86 or aes-ni
+    std::string engine;                     // the library's engine for the run
     int threads = 1;                        // threads the mode can use
     std::uint64_t bytes = 0;
     double librarySeconds = 0;       // time inside the library calls
@@ -29,6 +30,10 @@ struct RunReport {
     std::optional<double> rateMbps() const;  // 10^6 bits per second
     std::optional<double> rateMBps() const;  // 10^6 bytes per second
 };
+
+// The engine the library runs for this algorithm and processing choice,
+// named from the same engine lists and choice as the library's dispatch.
+std::string EngineName(std::int32_t algorithm, std::int32_t processing);
 
 // The report of the dialog's last successful run.
 RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds);

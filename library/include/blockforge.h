@@ -14,8 +14,8 @@
  *   keySize      AES: 0, 2, 4; Camellia: 0, 1, 2 (128-, 192-, 256-bit keys).
  *   key          raw key, 16, 24 or 32 bytes.
  *   expandedKey  key schedule from the matching keyExpansion function, made
- *                with the same keySize (AES: 176/208/240 bytes, Camellia:
- *                208/272 bytes). Any address.
+ *                with the same keySize (AES_SCHEDULE_BYTES_128/192/256,
+ *                CAM_SCHEDULE_BYTES_128/192/256 below). Any address.
  *   iv           16 bytes, CBC initial chaining value / CBC-MAC start.
  *   ivec, nonce  8 and 4 bytes of the CTR counter block
  *                nonce || ivec || 32-bit big-endian block counter.
@@ -59,6 +59,17 @@ extern "C" {
 #define PROC_SSE3 0x04u
 #define PROC_SSSE3 0x08u
 #define PROC_AESNI 0x10u
+
+/* Bytes of a key schedule (expandedKey) by key length, and the largest of
+ * each cipher: room for a schedule of any key size. */
+#define AES_SCHEDULE_BYTES_128 176u
+#define AES_SCHEDULE_BYTES_192 208u
+#define AES_SCHEDULE_BYTES_256 240u
+#define AES_SCHEDULE_BYTES_MAX 240u
+#define CAM_SCHEDULE_BYTES_128 208u
+#define CAM_SCHEDULE_BYTES_192 272u
+#define CAM_SCHEDULE_BYTES_256 272u
+#define CAM_SCHEDULE_BYTES_MAX 272u
 
 /* Stores the capability word at status. -1 if status is null. */
 BLOCKFORGE_API int32_t BLOCKFORGE_CALL AES_getProcStatus(uint32_t* status);

@@ -1,0 +1,40 @@
+// The AES-NI engine on 256-bit VAES: two blocks per YMM register, sixteen
+// in flight. This file alone is compiled with -mvaes -mavx2 -maes (and its
+// own BLOCKFORGE_ISA_NAMESPACE); the dispatch offers kAesVaes256Routines
+// only when CPUID reports AES-NI, AVX2 and VAES and the operating system
+// saves the YMM registers.
+#include "aes_vaes_cipher.h"
+
+namespace blockforge {
+
+namespace {
+
+struct Ymm {
+    using Vec = __m256i;
+    static constexpr std::size_t kBlocks = 2;
+
+    static Vec load(const u8* p) { return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p)); }
+    static void store(u8* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    static Vec broadcast(__m128i block) { return _mm256_broadcastsi128_si256(block); }
+    static Vec xor_(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    static Vec add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+    static Vec shuffle(Vec a, Vec mask) { return _mm256_shuffle_epi8(a, mask); }
+    static Vec aesenc(Vec a, Vec k) { return _mm256_aesenc_epi128(a, k); }
+    static Vec aesenclast(Vec a, Vec k) { return _mm256_aesenclast_epi128(a, k); }
+    static Vec aesdec(Vec a, Vec k) { return _mm256_aesdec_epi128(a, k); }
+    static Vec aesdeclast(Vec a, Vec k) { return _mm256_aesdeclast_epi128(a, k); }
+    static Vec counterSteps(u32 n) {
+        return _mm256_setr_epi32(0, 0, 0, static_cast<int>(n), 0, 0, 0, static_cast<int>(n + 1));
+    }
+    // Low half: the chain; high half: v's first block. (An insertion, not
+    // VPERM2I128, which qemu-user 7.2 emulates wrongly here.)
+    static Vec withPreviousBlocks(__m128i chain, Vec v) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(chain), _mm256_castsi256_si128(v), 1);
+    }
+};
+
+}  // namespace
+
+constinit const AesRoutineTable kAesVaes256Routines = ModeRoutines<VaesEngine<Ymm>>::table;
+
+}  // namespace blockforge

@@ -1,0 +1,31 @@
+#include "engine_names.h"
+
+#include <algorithm>
+
+#include "engine_catalog.h"
+
+namespace blockforge {
+
+namespace {
+
+#define BLOCKFORGE_ENGINE_NAME_ONLY(name, selector, capabilities, extended, routines) \
+    EngineRow{{name, selector, capabilities, extended}, nullptr},
+
+constexpr EngineRow kAesEngineNames[] = {BLOCKFORGE_AES_ENGINES(BLOCKFORGE_ENGINE_NAME_ONLY)};
+constexpr EngineRow kCamelliaEngineNames[] = {
+    BLOCKFORGE_CAMELLIA_ENGINES(BLOCKFORGE_ENGINE_NAME_ONLY)};
+
+#undef BLOCKFORGE_ENGINE_NAME_ONLY
+
+}  // namespace
+
+const char* aesEngineName(std::uint32_t selector, CpuFeatures features) {
+    return chooseEngine(kAesEngineNames, std::min(selector, kAutomaticSelector), features)
+        .needs.name;
+}
+
+const char* camelliaEngineName(CpuFeatures features) {
+    return chooseEngine(kCamelliaEngineNames, kAutomaticSelector, features).needs.name;
+}
+
+}  // namespace blockforge

@@ -1,0 +1,140 @@
+// Which engine each selector gets on processors with and without each
+// feature, through the same choice the exports make; and that the names the
+// programs print come from the same lists.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "blockforge.h"
+#include "cpu_features.h"
+#include "engine_names.h"
+#include "engines.h"
+
+namespace {
+
+using blockforge::CpuFeatures;
+
+constexpr std::uint32_t kLeaf1 = PROC_SSE | PROC_SSE2 | PROC_SSE3 | PROC_SSSE3;
+constexpr std::uint32_t kAvx2 = blockforge::kFeatureAvx | blockforge::kFeatureAvx2;
+constexpr std::uint32_t kAvx512 =
+    blockforge::kFeatureAvx512F | blockforge::kFeatureAvx512BW | blockforge::kFeatureAvx512VL;
+
+std::string aesChoice(std::uint32_t selector, CpuFeatures features) {
+    return blockforge::aesEngineFor(selector, features).needs.name;
+}
+
+struct Processor {
+    const char* what;
+    CpuFeatures features;
+    const char* automaticAes;  // what selectors 4 and 5 get
+};
+
+#if defined(__x86_64__)
+constexpr const char* kAesNi = "aes-ni x8";
+constexpr const char* kVaes256 = "vaes-256";
+constexpr const char* kVaes512 = "vaes-512";
+#else
+constexpr const char* kAesNi = "aes-ni x6";
+constexpr const char* kVaes256 = kAesNi;  // the 32-bit build has no wide engines
+constexpr const char* kVaes512 = kAesNi;
+#endif
+
+const Processor kProcessors[] = {
+    {"nothing at all", {0, 0}, "aes-table"},
+    {"SSE to SSSE3 (Nehalem)", {kLeaf1, 0}, "aes-table"},
+    {"AVX2 and VAES without AES-NI", {kLeaf1, kAvx2 | blockforge::kFeatureVaes}, "aes-table"},
+    {"AES-NI", {kLeaf1 | PROC_AESNI, 0}, kAesNi},
+    {"AES-NI, AVX2 (Haswell)", {kLeaf1 | PROC_AESNI, kAvx2}, kAesNi},
+    {"AES-NI, VAES without AVX2", {kLeaf1 | PROC_AESNI, blockforge::kFeatureVaes}, kAesNi},
+    {"AES-NI, AVX2, VAES (qemu max)",
+     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureVaes | blockforge::kFeatureVpclmulqdq},
+     kVaes256},
+    {"AES-NI, AVX-512 without VAES", {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512}, kAesNi},
+    {"AES-NI, AVX-512F only, VAES",
+     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureAvx512F | blockforge::kFeatureVaes},
+     kVaes256},
+    {"AES-NI, AVX-512, VAES, GFNI",
+     {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512 | blockforge::kFeatureVaes | blockforge::kFeatureGfni},
+     kVaes512},
+};
+
+TEST(EngineChoice, EverySelectorOnEveryProcessor) {
+    for (const Processor& p : kProcessors) {
+        SCOPED_TRACE(p.what);
+        for (std::uint32_t selector = 0; selector < blockforge::kFirstHardwareSelector; ++selector)
+            EXPECT_EQ(aesChoice(selector, p.features), "aes-table") << "selector " << selector;
+        EXPECT_EQ(aesChoice(4, p.features), p.automaticAes);
+        EXPECT_EQ(aesChoice(5, p.features), p.automaticAes);
+        EXPECT_STREQ(blockforge::camelliaEngineFor(p.features).needs.name, "camellia-table");
+    }
+}
+
+// The name-only lists that programs link give the same answers.
+TEST(EngineChoice, NamesForProgramsMatchTheDispatch) {
+    for (const Processor& p : kProcessors) {
+        SCOPED_TRACE(p.what);
+        for (std::uint32_t selector = 0; selector <= 5; ++selector)
+            EXPECT_EQ(blockforge::aesEngineName(selector, p.features),
+                      aesChoice(selector, p.features));
+        EXPECT_STREQ(blockforge::aesEngineName(6, p.features),
+                     blockforge::aesEngineName(5, p.features));
+        EXPECT_STREQ(blockforge::camelliaEngineName(p.features),
+                     blockforge::camelliaEngineFor(p.features).needs.name);
+    }
+}
+
+TEST(EngineChoice, ListsHaveDistinctNamesAndEveryRowHasRoutines) {
+    for (auto engines : {blockforge::aesEngines(), blockforge::camelliaEngines()}) {
+        std::set<std::string> names;
+        for (const blockforge::EngineRow& row : engines) {
+            EXPECT_TRUE(names.insert(row.needs.name).second) << row.needs.name;
+            EXPECT_NE(row.routines, nullptr) << row.needs.name;
+        }
+    }
+}
+
+// Every AES table shares the one key expansion.
+TEST(EngineChoice, EveryAesEngineHasTheSameKeyExpansion) {
+    for (const blockforge::EngineRow& row : blockforge::aesEngines())
+        EXPECT_EQ(row.routines->keyExpansion,
+                  blockforge::aesEngines().back().routines->keyExpansion)
+            << row.needs.name;
+}
+
+// The load-time probe's features are what a fresh probe reads, and the
+// public capability word is unchanged by the extended probe.
+TEST(EngineChoice, LoadTimeFeaturesMatchAFreshProbe) {
+    const CpuFeatures fresh = blockforge::probeCpuFeatures();
+    const CpuFeatures loaded = blockforge::loadedCpuFeatures();
+    EXPECT_EQ(loaded.capabilities, fresh.capabilities);
+    EXPECT_EQ(loaded.extended, fresh.extended);
+    std::uint32_t status = 0xffffffffu;
+    ASSERT_EQ(AES_getProcStatus(&status), 0);
+    EXPECT_EQ(status, fresh.capabilities);
+    EXPECT_EQ(status & ~0x1fu, 0u);
+    // Features that need others: AVX2 needs the YMM state that AVX needs too.
+    if (fresh.extended & blockforge::kFeatureAvx2) {
+        EXPECT_TRUE(fresh.extended & blockforge::kFeatureAvx);
+    }
+}
+
+// Prints what this processor runs, for the logs of runs under emulation;
+// BLOCKFORGE_EXPECT_AES_ENGINE, when set, names the engine selector 5 must get.
+TEST(EngineChoice, ThisProcessor) {
+    const CpuFeatures here = blockforge::loadedCpuFeatures();
+    const std::string aes = aesChoice(5, here);
+    std::printf("capability word 0x%02x, extended features 0x%02x: AES %s, Camellia %s\n",
+                here.capabilities, here.extended, aes.c_str(),
+                blockforge::camelliaEngineFor(here).needs.name);
+    if (const char* expected = std::getenv("BLOCKFORGE_EXPECT_AES_ENGINE")) {
+        EXPECT_EQ(aes, expected);
+    }
+    if (const char* expected = std::getenv("BLOCKFORGE_EXPECT_CAMELLIA_ENGINE")) {
+        EXPECT_STREQ(blockforge::camelliaEngineFor(here).needs.name, expected);
+    }
+}
+
+}  // namespace
