@@ -188,23 +188,38 @@ class Sweep(Folder):
         self.assertEqual(result.returncode, 1)
         self.assertNotEqual(result.stderr, b"")
 
-    def test_a_signal_stops_the_sweep_and_removes_its_folder(self):
+    def interrupt(self, args, wait_for, what):
+        """Starts a sweep, sends SIGINT once wait_for(folder) holds, and
+        checks that the program ended by the signal with no folder left."""
         tmp = os.path.join(self.dir, "tmp-signal")
-        os.makedirs(tmp)
+        os.makedirs(tmp, exist_ok=True)
         env = dict(os.environ, TMPDIR=tmp)
-        process = subprocess.Popen([CLI, "--sweep", "--size", "4G"], env=env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+        process = subprocess.Popen([CLI, "--sweep"] + args, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 60
-        while not os.listdir(tmp) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertNotEqual(os.listdir(tmp), [], "the sweep made no folder")
-        time.sleep(0.2)  # the sample is being written now
-        process.send_signal(signal.SIGTERM)
+        while time.monotonic() < deadline and process.poll() is None:
+            folders = os.listdir(tmp)
+            if folders and wait_for(os.path.join(tmp, folders[0])):
+                break
+            time.sleep(0.01)
+        self.assertIsNone(process.poll(), "the sweep ended before " + what)
+        process.send_signal(signal.SIGINT)
         out, err = process.communicate(timeout=120)
-        self.assertEqual(process.returncode, -signal.SIGTERM, err)
+        self.assertEqual(process.returncode, -signal.SIGINT, err)
         self.assertEqual(os.listdir(tmp), [])
         self.assertEqual(out, b"")
+
+    def test_a_signal_while_the_sample_is_written(self):
+        self.interrupt(["--size", "4G"], lambda folder: os.listdir(folder), "the sample")
+
+    def test_a_signal_between_or_during_the_runs(self):
+        big = os.path.join(self.dir, "big.bin")
+        with open(big, "wb") as f:
+            f.truncate(96 << 20)  # sparse: quick to make, two chunks a run
+        self.interrupt(["-i", big],
+                       lambda folder: os.path.exists(os.path.join(folder, "output.bin")),
+                       "its first output")
+        self.assertEqual(os.path.getsize(big), 96 << 20)
 
 
 class Progress(Folder):
