@@ -188,6 +188,23 @@ class Sweep(Folder):
         self.assertEqual(result.returncode, 1)
         self.assertNotEqual(result.stderr, b"")
 
+    def test_a_full_disk_fails_the_sample_and_cleans_up(self):
+        # A 1 MiB tmpfs in a mount namespace of its own; skipped where the
+        # system allows no such namespace.
+        tmp = os.path.join(self.dir, "small")
+        os.makedirs(tmp)
+        script = ('mount -t tmpfs -o size=1m tmpfs "$1" || exit 77; '
+                  'TMPDIR="$1" "$2" --sweep --size 4M; status=$?; '
+                  'echo "left: $(ls -A "$1")" >&2; exit $status')
+        result = subprocess.run(["unshare", "--mount", "sh", "-c", script, "sh", tmp, CLI],
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        if result.returncode == 77 or b"unshare failed" in result.stderr:
+            self.skipTest("no mount namespace here")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b"No space left on device", result.stderr)
+        self.assertIn(b"left: \n", result.stderr)
+        self.assertEqual(result.stdout, b"")
+
     def interrupt(self, args, wait_for, what):
         """Starts a sweep, sends SIGINT once wait_for(folder) holds, and
         checks that the program ended by the signal with no folder left."""

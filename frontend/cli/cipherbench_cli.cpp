@@ -4,8 +4,6 @@
 // user would; the run button does the rest. Messages go to standard error
 // with their caption, the result to standard output as text, JSON or CSV
 // (to standard error when the output file is standard output itself).
-#include <unistd.h>
-
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -46,7 +44,7 @@ int main(int argc, char** argv) {
     std::ostream& results = outputIsStdout ? std::cerr : std::cout;
 
     // The clock starts with the run; the total is known from its first chunk.
-    ProgressLine progress(STDERR_FILENO, ProgressDelay());
+    ProgressLine progress(stderr, ProgressDelay());
     progress.start(0);
     session.dialog().m_progress = [&progress](std::int64_t done, std::int64_t total) {
         progress.setTotal(static_cast<std::uint64_t>(total));

@@ -1,10 +1,9 @@
 #include "cli/progress_line.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/terminal.h"
 
 namespace cipherbench::cli {
 
@@ -22,22 +21,10 @@ std::string Bytes(std::uint64_t bytes) {
     return text;
 }
 
-void WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a progress line is not worth failing for
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
 }  // namespace
 
-ProgressLine::ProgressLine(int fd, Clock::duration delay)
-    : fd_(fd), enabled_(isatty(fd) == 1), delay_(delay) {}
+ProgressLine::ProgressLine(std::FILE* stream, Clock::duration delay)
+    : stream_(stream), enabled_(platform::IsTerminal(stream)), delay_(delay) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 
@@ -58,13 +45,16 @@ void ProgressLine::update(std::uint64_t done, const std::string& label) {
     std::string line = "\r";
     line += Text(done, total_, seconds, label);
     line += "\x1b[K";
-    WriteAll(fd_, line);
+    // A progress line is not worth failing for: write errors are ignored.
+    std::fputs(line.c_str(), stream_);
+    std::fflush(stream_);
 }
 
 void ProgressLine::finish() {
     if (!drawn_) return;
     drawn_ = false;
-    WriteAll(fd_, "\r\x1b[K");
+    std::fputs("\r\x1b[K", stream_);
+    std::fflush(stream_);
 }
 
 ProgressLine::Clock::duration ProgressDelay() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace cipherbench::cli {
@@ -14,8 +15,8 @@ class ProgressLine {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Draws on descriptor fd when it is a terminal; never otherwise.
-    explicit ProgressLine(int fd, Clock::duration delay = std::chrono::seconds(1));
+    // Draws on the stream when it is a terminal; never otherwise.
+    explicit ProgressLine(std::FILE* stream, Clock::duration delay = std::chrono::seconds(1));
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -35,7 +36,7 @@ public:
                             const std::string& label);
 
 private:
-    int fd_;
+    std::FILE* stream_;
     bool enabled_;
     Clock::duration delay_;
     Clock::time_point started_{};

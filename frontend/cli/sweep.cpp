@@ -1,15 +1,10 @@
 #include "cli/sweep.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +12,7 @@
 #include "cli/cli_session.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"
+#include "platform/file_io.h"
 #include "platform/signal_catcher.h"
 
 namespace cipherbench::cli {
@@ -25,22 +21,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of our own under $TMPDIR (else /tmp), removed with everything
-// in it when the object goes, or earlier by remove().
+// A folder of our own in the system's temporary folder ($TMPDIR, else
+// /tmp), readable by its owner only, removed with everything in it when
+// the object goes, or earlier by remove().
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/cipherbench-sweep-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        std::error_code error;
+        const fs::path base = fs::temp_directory_path(error);
+        if (error) {
+            problem_ = error.message();
+            return;
+        }
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[40];
+            std::snprintf(name, sizeof name, "cipherbench-sweep-%08x", random());
+            const fs::path candidate = base / name;
+            // Made here and now, or not ours: an existing name is never taken.
+            if (fs::create_directory(candidate, error)) {
+                fs::permissions(candidate, fs::perms::owner_all, error);
+                path_ = candidate.string();
+                return;
+            }
+            if (error) {
+                problem_ = error.message();
+                return;
+            }
+        }
+        problem_ = "no free name";
     }
     ~TemporaryFolder() { remove(); }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     bool made() const { return !path_.empty(); }
-    std::string file(const char* name) const { return path_ + "/" + name; }
+    const std::string& problem() const { return problem_; }
+    std::string file(const char* name) const { return (fs::path(path_) / name).string(); }
     void remove() {
         if (path_.empty()) return;
         std::error_code ignored;
@@ -50,43 +67,37 @@ public:
 
 private:
     std::string path_;
+    std::string problem_;
 };
 
 // Writes `bytes` pseudo-random bytes to a new file; the system's reason on
 // failure (a full disk, say), or "interrupted" when a signal asked to end.
 std::optional<std::string> WriteSample(const std::string& path, std::uint64_t bytes,
                                        ProgressLine& progress) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::string(std::strerror(errno));
+    const int fd = platform::CreateOutputFile(path);
+    if (fd < 0) return platform::LastErrorText();
     constexpr std::size_t kBlock = 1 << 20;
-    const std::unique_ptr<std::uint64_t[]> block(new std::uint64_t[kBlock / 8]);
+    std::vector<std::uint64_t> block(kBlock / 8);
     std::mt19937_64 generator(std::random_device{}());
     progress.start(bytes);
     std::uint64_t written = 0;
     std::optional<std::string> problem;
-    while (written < bytes && !problem) {
+    while (written < bytes) {
         if (platform::SignalCatcher::Caught() != 0) {
             problem = "interrupted";
             break;
         }
-        for (std::size_t i = 0; i < kBlock / 8; ++i) block[i] = generator();
-        const auto* data = reinterpret_cast<const char*>(block.get());
-        std::size_t left =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, bytes - written));
-        while (left > 0) {
-            const ssize_t n = write(fd, data, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                problem = n < 0 ? std::strerror(errno) : "nothing written";
-                break;
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
-            written += static_cast<std::uint64_t>(n);
+        for (std::uint64_t& word : block) word = generator();
+        const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(kBlock, bytes - written));
+        if (platform::WriteFully(fd, reinterpret_cast<const std::uint8_t*>(block.data()), n) != n) {
+            problem = platform::LastErrorText();
+            if (problem->empty()) problem = "the sample could not be written";
+            break;
         }
+        written += static_cast<std::uint64_t>(n);
         progress.update(written, "generating the sample");
     }
-    if (close(fd) != 0 && !problem) problem = std::strerror(errno);
+    platform::CloseFile(fd);
     progress.finish();
     return problem;
 }
@@ -117,11 +128,11 @@ int RunSweep(const Options& options) {
     const platform::SignalCatcher catcher;
     TemporaryFolder folder;
     if (!folder.made()) {
-        std::cerr << "cipherbench-cli: cannot make a temporary folder: " << std::strerror(errno)
+        std::cerr << "cipherbench-cli: cannot make a temporary folder: " << folder.problem()
                   << "\n";
         return kExitRunFailed;
     }
-    ProgressLine progress(STDERR_FILENO, ProgressDelay());
+    ProgressLine progress(stderr, ProgressDelay());
     const auto endIfAsked = [&](int signal) {
         if (signal == 0) return;
         progress.finish();
