@@ -497,6 +497,16 @@ TEST(FileLayer, DiscardRemovesOnlyTheFileItWrote) {
     EXPECT_EQ(fs::file_size(name), 10u);
     EXPECT_EQ(fs::file_size(dir.file("moved.bin")), 0u);
 
+    // Another hard link keeps no partial data.
+    fd = platform::CreateOutputFile(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(link(name.c_str(), dir.file("second.bin").c_str()), 0);
+    ASSERT_EQ(platform::WriteFully(fd, data.data(), 100), 100);
+    platform::DiscardOutputFile(fd, name);
+    platform::CloseFile(fd);
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(fs::file_size(dir.file("second.bin")), 0u);
+
     // A symbolic link as the name: the link stays, its target is emptied.
     fs::create_symlink("moved.bin", dir.file("link.bin"));
     fd = platform::CreateOutputFile(dir.file("link.bin"));
