@@ -17,6 +17,7 @@
 
 #include "aes_routine_table.h"
 #include "blockforge.h"
+#include "engine_catalog.h"
 #include "openssl_peer.h"
 #include "throughput.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
             bench::EvpPeer peer(peerCipher, peerEncrypts, key, peerIv);
             const auto [oursMbps, peerMbps] =
                 bench::bestOfTurns(options, ours, [&] { peer.run(data, options.bufferBytes); });
-            bench::printRow(options, "aes-ni", operation, size.bits, oursMbps,
+            bench::printRow(options, BLOCKFORGE_AES_NI_NAME, operation, size.bits, oursMbps,
                             std::string("openssl ") + EVP_CIPHER_get0_name(peerCipher), peerMbps);
         };
         row(

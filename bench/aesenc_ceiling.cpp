@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 #include "blockforge.h"
 #include "cpu_features.h"
@@ -16,7 +17,16 @@ namespace {
 constexpr int kChains = 12;  // independent AESENC chains, enough to cover the latency
 constexpr int kSteps = 4096;
 
+// The thread's CPU time where the caller asks for it, as the other
+// figures of the run are taken.
+bool g_cpuTime = false;
+
 double seconds() {
+    if (g_cpuTime) {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
@@ -76,7 +86,8 @@ __attribute__((target("vaes,avx512f"))) double zmmRate(double budget) {
 
 }  // namespace
 
-std::vector<AesencCeiling> measureAesencCeilings(double budget, int turns) {
+std::vector<AesencCeiling> measureAesencCeilings(double budget, int turns, bool cpuTime) {
+    g_cpuTime = cpuTime;
     const blockforge::CpuFeatures features = blockforge::probeCpuFeatures();
     using blockforge::kFeatureAvx2, blockforge::kFeatureAvx512F, blockforge::kFeatureVaes;
     auto has = [&](std::uint32_t wanted) { return (features.extended & wanted) == wanted; };

@@ -19,7 +19,7 @@ struct AesencCeiling {
 
 // One ceiling per register width this processor runs AESENC on, narrowest
 // first (none without AES-NI); each the best of `turns` measurements of
-// about `seconds`.
-std::vector<AesencCeiling> measureAesencCeilings(double seconds, int turns);
+// about `seconds` of wall-clock or, with cpuTime, thread CPU time.
+std::vector<AesencCeiling> measureAesencCeilings(double seconds, int turns, bool cpuTime);
 
 }  // namespace bench

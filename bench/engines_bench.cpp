@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     const blockforge::CpuFeatures features = blockforge::loadedCpuFeatures();
 
     const std::vector<bench::AesencCeiling> ceilings =
-        bench::measureAesencCeilings(0.2, options.repeats);
+        bench::measureAesencCeilings(0.2, options.repeats, options.cpuTime);
     if (options.csv) {
         std::printf("cipher,operation,bytes,implementation,mb_per_s,chosen\n");
     } else {

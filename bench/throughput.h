@@ -67,12 +67,16 @@ inline double now(const Options& options) {
 template <class Run>
 double megabytesPerSecond(const Options& options, Run&& run) {
     run();  // warm up caches and the branch predictor
+    // Reading the clock costs a system call with --cpu-time; on short
+    // buffers it is read once per batch of calls of about a mebibyte.
+    const std::size_t batch =
+        std::max<std::size_t>(1, (std::size_t{1} << 20) / options.bufferBytes);
     std::size_t calls = 0;
     const double start = now(options);
     double elapsed = 0;
     do {
-        run();
-        ++calls;
+        for (std::size_t i = 0; i < batch; ++i) run();
+        calls += batch;
         elapsed = now(options) - start;
     } while (elapsed < options.secondsPerRow);
     return static_cast<double>(calls * options.bufferBytes) / elapsed / 1e6;

@@ -43,9 +43,11 @@ struct WideRoundKeys {
     WideRoundKeys() = default;
     WideRoundKeys(const WideRoundKeys&) = delete;
     WideRoundKeys& operator=(const WideRoundKeys&) = delete;
+    // Whole-vector volatile stores: as sure as a byte loop and, at up to
+    // 960 bytes, quick enough not to show on short calls.
     ~WideRoundKeys() {
-        volatile std::uint8_t* wiped = reinterpret_cast<volatile std::uint8_t*>(key);
-        for (std::size_t i = 0; i < sizeof key; ++i) wiped[i] = 0;
+        volatile Vec* wiped = key;
+        for (std::size_t r = 0; r < kMaxRoundKeys; ++r) wiped[r] = Vec{};
     }
 
     // As RoundKeys::operands: the keys stay memory operands of this copy.
