@@ -1,6 +1,8 @@
-// Shared pieces of the AES mode suites: the key material of one call, the
-// ten data routines of an AesRoutineTable as a table that suites loop over,
-// and views of the public exports as routine tables for one selector.
+// Shared pieces of the mode suites of both ciphers: the key sizes, the key
+// material of one call, the data routines of a routine table (AES and
+// Camellia tables have the same slots) as a table that suites loop over,
+// and views of the public exports as routine tables (AES for one selector,
+// Camellia).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,17 +23,24 @@ using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using Bytes = std::vector<u8>;
 
-struct AesKeySize {
+struct KeySize {
     u32 code;
     int bits;
     std::size_t keyBytes;
     std::size_t scheduleBytes;
 };
+using AesKeySize = KeySize;
 
-inline constexpr AesKeySize kAesKeySizes[] = {
-    {0, 128, 16, 176},
-    {2, 192, 24, 208},
-    {4, 256, 32, 240},
+inline constexpr KeySize kAesKeySizes[] = {
+    {0, 128, 16, AES_SCHEDULE_BYTES_128},
+    {2, 192, 24, AES_SCHEDULE_BYTES_192},
+    {4, 256, 32, AES_SCHEDULE_BYTES_256},
+};
+
+inline constexpr KeySize kCamelliaKeySizes[] = {
+    {0, 128, 16, CAM_SCHEDULE_BYTES_128},
+    {1, 192, 24, CAM_SCHEDULE_BYTES_192},
+    {2, 256, 32, CAM_SCHEDULE_BYTES_256},
 };
 
 inline void fillRandom(std::mt19937& rng, u8* bytes, std::size_t n) {
@@ -55,22 +64,28 @@ struct CallParams {
     u32 counter;
 };
 
+inline constexpr std::size_t kLargestScheduleBytes = AES_SCHEDULE_BYTES_MAX > CAM_SCHEDULE_BYTES_MAX
+                                                         ? AES_SCHEDULE_BYTES_MAX
+                                                         : CAM_SCHEDULE_BYTES_MAX;
+
 // Everything a routine reads besides its data: key, schedule made from it,
 // CBC IV, CTR ivec, nonce and counter.
 struct Material {
     u32 keySize = 0;
     std::array<u8, 32> key{};
-    std::array<u8, 240> schedule{};
+    std::array<u8, kLargestScheduleBytes> schedule{};
     std::array<u8, 16> iv{};
     std::array<u8, 8> ivec{};
     std::array<u8, 4> nonce{};
     u32 counter = 0;
 
-    static Material random(std::mt19937& rng, u32 keySize, u32 counter = 0) {
+    // The schedule comes from maker's key expansion: AES by default.
+    static Material random(std::mt19937& rng, u32 keySize, u32 counter = 0,
+                           const AesRoutineTable& maker = blockforge::kAesTableRoutines) {
         Material m;
         m.keySize = keySize;
         fillRandom(rng, m.key.data(), m.key.size());
-        blockforge::kAesTableRoutines.keyExpansion(keySize, m.key.data(), m.schedule.data());
+        maker.keyExpansion(keySize, m.key.data(), m.schedule.data());
         fillRandom(rng, m.iv.data(), m.iv.size());
         fillRandom(rng, m.ivec.data(), m.ivec.size());
         fillRandom(rng, m.nonce.data(), m.nonce.size());
@@ -203,6 +218,53 @@ struct ExportRoutines {
     }
 
     static constexpr AesRoutineTable table = {
+        keyExpansion,  cbcEncryptExp, cbcDecryptExp, cbcEncrypt, cbcDecrypt,    cbcMac,
+        ecbEncryptExp, ecbDecryptExp, ecbEncrypt,    ecbDecrypt, ctrEncryptExp, ctrEncrypt,
+    };
+};
+
+// The CAM_ exports seen as a routine table, like ExportRoutines.
+struct CamelliaExportRoutines {
+    static void keyExpansion(u32 keySize, const u8* key, u8* expandedKey) {
+        EXPECT_EQ(CAM_keyExpansion(keySize, key, expandedKey), 0);
+    }
+    static void cbcEncryptExp(u32 k, const u8* x, const u8* iv, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_CBC_encryptExp(k, x, iv, in, out, n), 0);
+    }
+    static void cbcDecryptExp(u32 k, const u8* x, const u8* iv, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_CBC_decryptExp(k, x, iv, in, out, n), 0);
+    }
+    static void cbcEncrypt(u32 k, const u8* key, const u8* iv, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_CBC_encrypt(k, key, iv, in, out, n), 0);
+    }
+    static void cbcDecrypt(u32 k, const u8* key, const u8* iv, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_CBC_decrypt(k, key, iv, in, out, n), 0);
+    }
+    static void cbcMac(u32 k, const u8* key, const u8* iv, const u8* in, u8* mac, u32 n) {
+        EXPECT_EQ(CAM_CBC_mac(k, key, iv, in, mac, n), 0);
+    }
+    static void ecbEncryptExp(u32 k, const u8* x, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_ECB_encryptExp(k, x, in, out, n), 0);
+    }
+    static void ecbDecryptExp(u32 k, const u8* x, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_ECB_decryptExp(k, x, in, out, n), 0);
+    }
+    static void ecbEncrypt(u32 k, const u8* key, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_ECB_encrypt(k, key, in, out, n), 0);
+    }
+    static void ecbDecrypt(u32 k, const u8* key, const u8* in, u8* out, u32 n) {
+        EXPECT_EQ(CAM_ECB_decrypt(k, key, in, out, n), 0);
+    }
+    static void ctrEncryptExp(u32 k, const u8* x, const u8* ivec, const u8* nonce, const u8* in,
+                              u8* out, u32 n, u32 counter) {
+        EXPECT_EQ(CAM_CTR_encryptExp(k, x, ivec, nonce, in, out, n, counter), 0);
+    }
+    static void ctrEncrypt(u32 k, const u8* key, const u8* ivec, const u8* nonce, const u8* in,
+                           u8* out, u32 n, u32 counter) {
+        EXPECT_EQ(CAM_CTR_encrypt(k, key, ivec, nonce, in, out, n, counter), 0);
+    }
+
+    static constexpr blockforge::CamelliaRoutineTable table = {
         keyExpansion,  cbcEncryptExp, cbcDecryptExp, cbcEncrypt, cbcDecrypt,    cbcMac,
         ecbEncryptExp, ecbDecryptExp, ecbEncrypt,    ecbDecrypt, ctrEncryptExp, ctrEncrypt,
     };

@@ -9,7 +9,7 @@ enum { kMaxLength = 300 };
 
 static uint8_t g_in[kMaxLength], g_out[kMaxLength], g_key[32], g_iv[16], g_ivec[8], g_nonce[4];
 static uint8_t g_schedule[CAM_SCHEDULE_BYTES_MAX > AES_SCHEDULE_BYTES_MAX ? CAM_SCHEDULE_BYTES_MAX
-                                                                     : AES_SCHEDULE_BYTES_MAX];
+                                                                          : AES_SCHEDULE_BYTES_MAX];
 
 static void printLine(const char* name, unsigned keySize, unsigned length, int status,
                       const uint8_t* bytes, unsigned count) {

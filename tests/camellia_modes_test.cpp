@@ -1,8 +1,8 @@
-// The Camellia mode exports at their edges: zero and partial lengths, the
-// residual-block tail, CBC-MAC padding and chaining, the CTR counter block,
-// its limit and its wrap, continuing streams over several calls, argument
-// checks, and several threads sharing one schedule. The block cipher itself
-// is proven by the known-answer tests; E here is one ECB block.
+// The Camellia exports where they go beyond the mode contract that both
+// ciphers share (mode_contract_test): CTR split over calls and its short
+// tails, the raw-key CTR counter limit, argument checks, and several
+// threads sharing one schedule. The block cipher itself is proven by the
+// known-answer tests; E here is one ECB block.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -71,150 +71,10 @@ protected:
     const Bytes nonce = randomBytes(4, 9);
 };
 
-TEST_P(CamelliaModes, ZeroLengthWritesNothingAndSucceeds) {
-    const Bytes in(16, 0x42);
-    const Bytes untouched(16, 0xcc);
-    Bytes out = untouched;
-    const std::uint8_t* k = key.data();
-    const std::uint8_t* s = schedule.data();
-    const std::int32_t results[] = {
-        CAM_CBC_encryptExp(keySize, s, iv.data(), in.data(), out.data(), 0),
-        CAM_CBC_decryptExp(keySize, s, iv.data(), in.data(), out.data(), 0),
-        CAM_CBC_encrypt(keySize, k, iv.data(), in.data(), out.data(), 0),
-        CAM_CBC_decrypt(keySize, k, iv.data(), in.data(), out.data(), 0),
-        CAM_CBC_mac(keySize, k, iv.data(), in.data(), out.data(), 0),
-        CAM_ECB_encryptExp(keySize, s, in.data(), out.data(), 0),
-        CAM_ECB_decryptExp(keySize, s, in.data(), out.data(), 0),
-        CAM_ECB_encrypt(keySize, k, in.data(), out.data(), 0),
-        CAM_ECB_decrypt(keySize, k, in.data(), out.data(), 0),
-        CAM_CTR_encryptExp(keySize, s, ivec.data(), nonce.data(), in.data(), out.data(), 0, 5),
-        CAM_CTR_encrypt(keySize, k, ivec.data(), nonce.data(), in.data(), out.data(), 0,
-                        0xffffffffu),
-    };
-    for (std::int32_t result : results) EXPECT_EQ(result, 0);
-    EXPECT_EQ(out, untouched);
-}
-
-TEST_P(CamelliaModes, EcbLeavesThePartialBlockAlone) {
-    const Bytes in = randomBytes(20, 1);
-    Bytes out(20, 0xcc);
-    ASSERT_EQ(CAM_ECB_encrypt(keySize, key.data(), in.data(), out.data(), 20), 0);
-    const Block first = E(in.data());
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), out.begin()));
-    EXPECT_EQ(Bytes(out.begin() + 16, out.end()), Bytes(4, 0xcc));
-
-    Bytes short15(15, 0xcc);
-    ASSERT_EQ(CAM_ECB_encryptExp(keySize, schedule.data(), in.data(), short15.data(), 15), 0);
-    ASSERT_EQ(CAM_ECB_decrypt(keySize, key.data(), in.data(), short15.data(), 15), 0);
-    EXPECT_EQ(short15, Bytes(15, 0xcc));
-}
-
-TEST_P(CamelliaModes, CbcResidualTail) {
-    // Five bytes alone: XOR with the first five bytes of E(iv), both ways.
-    const Bytes five = randomBytes(5, 2);
-    Bytes out(5);
-    ASSERT_EQ(CAM_CBC_encrypt(keySize, key.data(), iv.data(), five.data(), out.data(), 5), 0);
-    const Block keystream = E(iv.data());
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(out[i], five[i] ^ keystream[i]);
-    ASSERT_EQ(CAM_CBC_decrypt(keySize, key.data(), iv.data(), out.data(), out.data(), 5), 0);
-    EXPECT_EQ(out, five);
-
-    // Twenty bytes: the tail uses E(first ciphertext block).
-    const Bytes twenty = randomBytes(20, 3);
-    Bytes cipher(20);
-    ASSERT_EQ(
-        CAM_CBC_encryptExp(keySize, schedule.data(), iv.data(), twenty.data(), cipher.data(), 20),
-        0);
-    Block chained{};
-    for (int i = 0; i < 16; ++i) chained[i] = twenty[i] ^ iv[i];
-    const Block c0 = E(chained.data());
-    EXPECT_TRUE(std::equal(c0.begin(), c0.end(), cipher.begin()));
-    const Block tailKey = E(c0.data());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(cipher[16 + i], twenty[16 + i] ^ tailKey[i]);
-}
-
-TEST_P(CamelliaModes, CbcRoundTripOfEveryShortLengthKeepsIv) {
-    const Bytes ivBefore = iv;
-    for (std::uint32_t length = 1; length <= 64; ++length) {
-        SCOPED_TRACE(length);
-        const Bytes plain = randomBytes(length, length);
-        Bytes cipher(length), back(length);
-        ASSERT_EQ(
-            CAM_CBC_encrypt(keySize, key.data(), iv.data(), plain.data(), cipher.data(), length),
-            0);
-        ASSERT_EQ(CAM_CBC_decryptExp(keySize, schedule.data(), iv.data(), cipher.data(),
-                                     back.data(), length),
-                  0);
-        EXPECT_EQ(back, plain);
-        // In place gives the same bytes.
-        Bytes inPlace = cipher;
-        ASSERT_EQ(
-            CAM_CBC_decrypt(keySize, key.data(), iv.data(), inPlace.data(), inPlace.data(), length),
-            0);
-        EXPECT_EQ(inPlace, plain);
-    }
-    EXPECT_EQ(iv, ivBefore);
-}
-
-TEST_P(CamelliaModes, CbcContinuesOverCalls) {
-    const Bytes plain = randomBytes(48, 4);
-    Bytes whole(48), parts(48);
-    CAM_CBC_encryptExp(keySize, schedule.data(), iv.data(), plain.data(), whole.data(), 48);
-    CAM_CBC_encryptExp(keySize, schedule.data(), iv.data(), plain.data(), parts.data(), 32);
-    CAM_CBC_encryptExp(keySize, schedule.data(), parts.data() + 16, plain.data() + 32,
-                       parts.data() + 32, 16);
-    EXPECT_EQ(parts, whole);
-}
-
-TEST_P(CamelliaModes, CbcMacPadsWithZerosAndMayOverwriteIv) {
-    const Bytes message = randomBytes(17, 5);
-    Bytes padded = message;
-    padded.resize(32, 0);
-    Block mac17{}, mac32{};
-    ASSERT_EQ(CAM_CBC_mac(keySize, key.data(), iv.data(), message.data(), mac17.data(), 17), 0);
-    ASSERT_EQ(CAM_CBC_mac(keySize, key.data(), iv.data(), padded.data(), mac32.data(), 32), 0);
-    EXPECT_EQ(mac17, mac32);
-
-    // The MAC of 16 bytes is their CBC encryption.
-    Bytes cbc(16);
-    CAM_CBC_encrypt(keySize, key.data(), iv.data(), padded.data(), cbc.data(), 16);
-    Block mac16{};
-    CAM_CBC_mac(keySize, key.data(), iv.data(), padded.data(), mac16.data(), 16);
-    EXPECT_TRUE(std::equal(mac16.begin(), mac16.end(), cbc.begin()));
-
-    // mac == iv: chaining two calls over 16 + 16 bytes equals one call.
-    Block chain{};
-    std::memcpy(chain.data(), iv.data(), 16);
-    CAM_CBC_mac(keySize, key.data(), chain.data(), padded.data(), chain.data(), 16);
-    CAM_CBC_mac(keySize, key.data(), chain.data(), padded.data() + 16, chain.data(), 16);
-    EXPECT_EQ(chain, mac32);
-}
-
-TEST_P(CamelliaModes, CtrCounterBlockLayout) {
-    const Bytes zeros(16, 0);
-    const struct {
-        std::uint32_t counter;
-        std::uint32_t firstValue;
-    } cases[] = {{0, 1}, {255, 256}, {0xfffffffeu, 0xffffffffu}, {0xffffffffu, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.counter);
-        const Bytes keystream = ctr(zeros, c.counter);
-        const Block expected = E(counterBlock(c.firstValue).data());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), keystream.begin()));
-    }
-}
-
-// Through the wrap: 0xffffffff, then 0, then 1, the ivec bytes unchanged.
-TEST_P(CamelliaModes, CtrExpWrapsWithoutCarry) {
-    const Bytes plain = randomBytes(40, 6);
-    const Bytes out = ctr(plain, 0xfffffffeu);
-    const std::uint32_t values[] = {0xffffffffu, 0, 1};
-    for (int b = 0; b < 3; ++b) {
-        const Block k = E(counterBlock(values[b]).data());
-        for (int i = 0; i < 16 && 16 * b + i < 40; ++i)
-            ASSERT_EQ(out[16 * b + i], plain[16 * b + i] ^ k[i]) << "block " << b;
-    }
-}
+// Zero lengths, partial ECB blocks, the CBC residual tail, CBC streams over
+// calls, the CBC-MAC and the CTR counter block are the mode contract that
+// both ciphers share (mode_contract_test, which also runs the CAM_
+// exports); what follows is particular to the Camellia exports.
 
 TEST_P(CamelliaModes, CtrSplitsIntoCallsAndInverts) {
     const Bytes plain = randomBytes(100, 7);

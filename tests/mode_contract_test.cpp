@@ -1,17 +1,22 @@
-// Mode behaviour of every AES engine table: partial blocks, the CBC
-// residual tail, CBC-MAC, the CTR counter block, streams split over calls,
-// in-place operation, and what a call may read and write. Known-answer
-// tests establish the block cipher; here the engine's own one-block ECB is
-// the reference E.
+// The mode contract, the same for both ciphers and every engine: partial
+// blocks, the CBC residual tail, CBC-MAC, the CTR counter block, streams
+// split over calls, in-place operation, and what a call may read and write.
+// It runs over every AES and Camellia engine table this processor runs and
+// over the CAM_ exports (the AES exports have their suites below).
+// Known-answer tests establish the block ciphers; here the engine's own
+// one-block ECB is the reference E.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "aes_engines.h"
 #include "aes_mode_routines.h"
@@ -28,9 +33,34 @@ std::string traceOf(const ModeRoutine& routine, u32 keySize, u32 length) {
            std::to_string(length);
 }
 
-class AesModes : public testing::TestWithParam<AesEngine> {
+// One routine table under the contract and its cipher's key sizes.
+struct ContractTarget {
+    std::string name;
+    const AesRoutineTable* routines;
+    std::span<const KeySize> keySizes;
+    bool throughExports;  // calls the exports, which reject unknown codes
+};
+
+std::vector<ContractTarget> contractTargets() {
+    std::vector<ContractTarget> targets;
+    for (const AesEngine& e : aesEngines())
+        targets.push_back({e.name, e.routines, kAesKeySizes, false});
+    for (const AesEngine& e : camelliaEngines())
+        targets.push_back({e.name, e.routines, kCamelliaKeySizes, false});
+    targets.push_back(
+        {"camellia exports", &CamelliaExportRoutines::table, kCamelliaKeySizes, true});
+    return targets;
+}
+
+void PrintTo(const ContractTarget& target, std::ostream* os) { *os << target.name; }
+
+class ModeContract : public testing::TestWithParam<ContractTarget> {
 protected:
     const AesRoutineTable& engine() const { return *GetParam().routines; }
+    std::span<const KeySize> keySizes() const { return GetParam().keySizes; }
+    Material material(u32 keySize, u32 counter = 0) {
+        return Material::random(rng_, keySize, counter, engine());
+    }
 
     Block encryptBlock(const Material& m, const u8* in) const {
         Block out{};
@@ -50,7 +80,10 @@ protected:
     Bytes runGuarded(const ModeRoutine& routine, const Material& m, const Bytes& in,
                      std::size_t slack = 32) const {
         Bytes buffer(in.size() + 2 * slack + 16, kGuard);
-        routine.run(engine(), m, in.data(), buffer.data() + slack, static_cast<u32>(in.size()));
+        // Never a null input: the exports reject one even for length 0.
+        const u8 none = 0;
+        routine.run(engine(), m, in.empty() ? &none : in.data(), buffer.data() + slack,
+                    static_cast<u32>(in.size()));
         const std::size_t written = bytesWritten(routine.mode, static_cast<u32>(in.size()));
         for (std::size_t i = 0; i < buffer.size(); ++i) {
             if (i >= slack && i < slack + written) continue;
@@ -69,9 +102,9 @@ const ModeRoutine& routineNamed(const char* name) {
     throw std::invalid_argument(name);
 }
 
-TEST_P(AesModes, EcbLeavesAPartialFinalBlockAlone) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+TEST_P(ModeContract, EcbLeavesAPartialFinalBlockAlone) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (const char* name :
              {"ECB_encryptExp", "ECB_decryptExp", "ECB_encrypt", "ECB_decrypt"}) {
             const ModeRoutine& routine = routineNamed(name);
@@ -98,9 +131,9 @@ TEST_P(AesModes, EcbLeavesAPartialFinalBlockAlone) {
 // CBC of 20 bytes: one ordinary block, then the last 4 bytes XORed with
 // E(first ciphertext block); of 5 bytes: XORed with E(IV). The tail is the
 // same operation in both directions.
-TEST_P(AesModes, CbcResidualTail) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+TEST_P(ModeContract, CbcResidualTail) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (bool rawKey : {false, true}) {
             const ModeRoutine& enc = routineNamed(rawKey ? "CBC_encrypt" : "CBC_encryptExp");
             const ModeRoutine& dec = routineNamed(rawKey ? "CBC_decrypt" : "CBC_decryptExp");
@@ -127,9 +160,9 @@ TEST_P(AesModes, CbcResidualTail) {
     }
 }
 
-TEST_P(AesModes, CbcRoundTripsEveryLengthUpTo64) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+TEST_P(ModeContract, CbcRoundTripsEveryLengthUpTo64) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (bool rawKey : {false, true}) {
             const ModeRoutine& enc = routineNamed(rawKey ? "CBC_encrypt" : "CBC_encryptExp");
             const ModeRoutine& dec = routineNamed(rawKey ? "CBC_decrypt" : "CBC_decryptExp");
@@ -144,10 +177,10 @@ TEST_P(AesModes, CbcRoundTripsEveryLengthUpTo64) {
     }
 }
 
-TEST_P(AesModes, LengthZeroWritesNothing) {
+TEST_P(ModeContract, LengthZeroWritesNothing) {
     const Bytes empty;
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (const ModeRoutine& routine : modeRoutines()) {
             SCOPED_TRACE(traceOf(routine, size.code, 0));
             EXPECT_TRUE(runGuarded(routine, m, empty).empty());
@@ -157,8 +190,9 @@ TEST_P(AesModes, LengthZeroWritesNothing) {
 
 // Called directly, the routines guard against a code beyond the key-size
 // table themselves and write nothing.
-TEST_P(AesModes, UnknownKeySizeWritesNothing) {
-    Material m = Material::random(rng_, 4);
+TEST_P(ModeContract, UnknownKeySizeWritesNothing) {
+    if (GetParam().throughExports) GTEST_SKIP() << "the exports reject the code first";
+    Material m = material(keySizes().back().code);
     const Bytes input = randomBytes(rng_, 64);
     for (u32 keySize : {5u, 0xffffffffu}) {
         m.keySize = keySize;
@@ -171,11 +205,11 @@ TEST_P(AesModes, UnknownKeySizeWritesNothing) {
     }
 }
 
-TEST_P(AesModes, CbcMacPadsWithZerosAndEqualsTheLastCbcBlock) {
+TEST_P(ModeContract, CbcMacPadsWithZerosAndEqualsTheLastCbcBlock) {
     const ModeRoutine& mac = routineNamed("CBC_mac");
     const ModeRoutine& cbc = routineNamed("CBC_encryptExp");
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         SCOPED_TRACE(size.bits);
 
         const Bytes five = randomBytes(rng_, 5);
@@ -199,9 +233,9 @@ TEST_P(AesModes, CbcMacPadsWithZerosAndEqualsTheLastCbcBlock) {
 
 // mac may be iv: the IV is read before the MAC overwrites it, and calling
 // again on the next part continues the chain.
-TEST_P(AesModes, CbcMacWithMacAsIvChains) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+TEST_P(ModeContract, CbcMacWithMacAsIvChains) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (u32 firstLength : {16u, 32u, 64u}) {
             for (u32 secondLength : {1u, 16u, 21u}) {
                 SCOPED_TRACE(testing::Message()
@@ -227,7 +261,7 @@ TEST_P(AesModes, CbcMacWithMacAsIvChains) {
 
 // The keystream (CTR over zeros) block by block against E(counter block);
 // ivec and nonce of all ones would show any carry out of the counter field.
-TEST_P(AesModes, CtrCounterBlock) {
+TEST_P(ModeContract, CtrCounterBlock) {
     struct Case {
         const char* routine;
         u32 counter;
@@ -242,9 +276,9 @@ TEST_P(AesModes, CtrCounterBlock) {
         {"CTR_encryptExp", 0xffffffff, {0x00000000, 0x00000001, 0x00000002}},
         {"CTR_encryptExp", 0xfffffffe, {0xffffffff, 0x00000000}},
     };
-    for (const AesKeySize& size : kAesKeySizes) {
+    for (const KeySize& size : keySizes()) {
         for (bool allOnes : {false, true}) {
-            Material m = Material::random(rng_, size.code);
+            Material m = material(size.code);
             if (allOnes) {
                 m.ivec.fill(0xff);
                 m.nonce.fill(0xff);
@@ -277,9 +311,9 @@ TEST_P(AesModes, CtrCounterBlock) {
 // A stream split over calls, CBC passing the last ciphertext block as the
 // next IV and CTR advancing the counter by the whole blocks done, equals
 // one call.
-TEST_P(AesModes, SplitStreamsEqualOneCall) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code);
+TEST_P(ModeContract, SplitStreamsEqualOneCall) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code);
         for (u32 length : {40u, 48u, 100u, 160u}) {
             const Bytes plain = randomBytes(rng_, length);
             for (u32 split = 16; split < length; split += 16) {
@@ -330,9 +364,9 @@ TEST_P(AesModes, SplitStreamsEqualOneCall) {
 
 // In place gives the bytes of separate buffers; key, schedule, IV, ivec,
 // nonce and a separate input are never written.
-TEST_P(AesModes, InPlaceEqualsSeparateAndInputsStayUnchanged) {
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code, 1000);
+TEST_P(ModeContract, InPlaceEqualsSeparateAndInputsStayUnchanged) {
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code, 1000);
         for (const ModeRoutine& routine : modeRoutines()) {
             for (u32 length : {1u, 15u, 16u, 17u, 32u, 33u, 64u, 100u, 255u}) {
                 SCOPED_TRACE(traceOf(routine, size.code, length));
@@ -359,14 +393,14 @@ TEST_P(AesModes, InPlaceEqualsSeparateAndInputsStayUnchanged) {
 }
 
 // Every raw-key routine equals its schedule form with the expanded key.
-TEST_P(AesModes, RawKeyEqualsExpandedKey) {
+TEST_P(ModeContract, RawKeyEqualsExpandedKey) {
     const std::pair<const char*, const char*> pairs[] = {
         {"CBC_encrypt", "CBC_encryptExp"}, {"CBC_decrypt", "CBC_decryptExp"},
         {"ECB_encrypt", "ECB_encryptExp"}, {"ECB_decrypt", "ECB_decryptExp"},
         {"CTR_encrypt", "CTR_encryptExp"},
     };
-    for (const AesKeySize& size : kAesKeySizes) {
-        const Material m = Material::random(rng_, size.code, 12345);
+    for (const KeySize& size : keySizes()) {
+        const Material m = material(size.code, 12345);
         for (const auto& [raw, expanded] : pairs) {
             for (u32 length : {16u, 23u, 80u}) {
                 SCOPED_TRACE(traceOf(routineNamed(raw), size.code, length));
@@ -378,7 +412,11 @@ TEST_P(AesModes, RawKeyEqualsExpandedKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AesModes, testing::ValuesIn(aesEngines()), engineTestName);
+INSTANTIATE_TEST_SUITE_P(
+    Engines, ModeContract, testing::ValuesIn(contractTargets()),
+    [](const testing::TestParamInfo<ContractTarget>& info) {
+        return engineTestName({{info.param.name.c_str(), info.param.routines}, info.index});
+    });
 
 // Through the public exports: the six selectors give identical bytes, and
 // a schedule made under one selector serves every other.
@@ -418,7 +456,7 @@ TEST(AesModesThroughExports, AScheduleFromAnySelectorServesEveryOther) {
     std::mt19937 rng(78);
     for (const AesKeySize& size : kAesKeySizes) {
         Material m = Material::random(rng, size.code, 5);
-        const std::array<u8, 240> reference = m.schedule;
+        const auto reference = m.schedule;
         const Bytes in = randomBytes(rng, 77);
         for (u32 maker = 0; maker <= 5; ++maker) {
             m.schedule.fill(0);
