@@ -186,7 +186,10 @@ class Sweep(Folder):
     def test_a_missing_input_fails_and_cleans_up(self):
         result = self.sweep(["-i", os.path.join(self.dir, "missing")])
         self.assertEqual(result.returncode, 1)
-        self.assertNotEqual(result.stderr, b"")
+        self.assertEqual(result.stdout, b"")
+        # Said once, with the system's reason.
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        self.assertIn(b"No such file or directory", result.stderr)
 
     def test_a_full_disk_fails_the_sample_and_cleans_up(self):
         # A 1 MiB tmpfs in a mount namespace of its own; skipped where the

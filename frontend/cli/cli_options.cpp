@@ -89,8 +89,9 @@ threads (those the mode can use: 1 for CBC
 encryption and CBC-MAC), bytes, library_seconds, rate_mbps and
 rate_mb_per_s (from the library time; null when it is too short to
 measure), wall_seconds (the whole run with its file access), mac (CBC-MAC
-only, hexadecimal), input and output (null for CBC-MAC). CSV has the same
-columns. A run or sweep that takes more than a second shows a progress
+only, hexadecimal), input and output (null for CBC-MAC). In a sweep the
+input is the given file or "(generated sample)" and the output is null
+(the outputs went to the temporary folder). CSV has the same columns. A run or sweep that takes more than a second shows a progress
 line on standard error when standard error is a terminal (the environment
 variable CIPHERBENCH_PROGRESS_DELAY_MS changes that delay).
 

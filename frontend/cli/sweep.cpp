@@ -157,6 +157,11 @@ int RunSweep(const Options& options) {
     }
     std::error_code sizeError;
     const std::uint64_t inputBytes = fs::file_size(input, sizeError);
+    if (sizeError) {  // said once here rather than by every run
+        std::cerr << "cipherbench-cli: cannot read " << input << ": " << sizeError.message()
+                  << "\n";
+        return kExitRunFailed;
+    }
 
     Options runOptions = options;
     runOptions.input = input;
@@ -164,7 +169,7 @@ int RunSweep(const Options& options) {
     CliSession session(runOptions);
 
     const std::vector<SweepCase> cases = SweepCases();
-    const std::uint64_t total = sizeError ? 0 : inputBytes * cases.size();
+    const std::uint64_t total = inputBytes * cases.size();
     std::uint64_t doneBefore = 0;
     std::string label;
     session.dialog().m_progress = [&](std::int64_t done, std::int64_t) {
