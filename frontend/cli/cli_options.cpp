@@ -14,7 +14,7 @@ namespace cipherbench::cli {
 namespace {
 
 constexpr std::string_view kHelp =
-    R"(Usage: cipherbench-cli [OPTION]... -i INPUT [-o OUTPUT]
+    R"help(Usage: cipherbench-cli [OPTION]... -i INPUT [-o OUTPUT]
        cipherbench-cli --sweep [OPTION]... [-i INPUT | --size=SIZE]
 
 Encrypts, decrypts or MACs one whole file with Blockforge and reports the
@@ -85,21 +85,23 @@ stays clean.
 
 JSON fields: algorithm, mode, key_bits, processing (AES: auto, x86 or
 aes-ni; null for Camellia), engine (the library's engine for the run),
-threads (those the mode can use: 1 for CBC
-encryption and CBC-MAC), bytes, library_seconds, rate_mbps and
-rate_mb_per_s (from the library time; null when it is too short to
-measure), wall_seconds (the whole run with its file access), mac (CBC-MAC
-only, hexadecimal), input and output (null for CBC-MAC). In a sweep the
-input is the given file or "(generated sample)" and the output is null
-(the outputs went to the temporary folder). CSV has the same columns. A run or sweep that takes more than a second shows a progress
-line on standard error when standard error is a terminal (the environment
-variable CIPHERBENCH_PROGRESS_DELAY_MS changes that delay).
+threads (those the mode can use: 1 for CBC encryption and CBC-MAC), bytes,
+library_seconds, rate_mbps and rate_mb_per_s (from the library time; null
+when it is too short to measure), wall_seconds (the whole run with its
+file access), mac (CBC-MAC only, hexadecimal), input and output (null for
+CBC-MAC). In a sweep the input is the given file or "(generated sample)"
+and the output is null (the outputs went to the temporary folder). CSV has
+the same columns.
+
+A run or sweep that takes more than a second shows a progress line on
+standard error when standard error is a terminal (the environment variable
+CIPHERBENCH_PROGRESS_DELAY_MS changes that delay).
 
 Exit status: 0 when the run (every run of a sweep) succeeded, 1 when it
 failed or was declined (the reason, with the system's cause where there is
 one, is on standard error), 2 on a usage error (including a field value that is not
 hexadecimal or is too long), 128+N when signal N ended the program.
-)";
+)help";
 
 constexpr std::uint64_t kMinSampleBytes = 16;
 constexpr std::uint64_t kMaxSampleBytes = 64ull << 30;  // the CTR block counter's reach
