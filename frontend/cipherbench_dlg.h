@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,6 +129,9 @@ public:
     // none). The run stopped and removed its output, or finished in place;
     // the dialog then ends, and the program ends as the signal asked.
     int m_endRequest = 0;
+    // Told the bytes done and the total after every chunk of a run, on the
+    // thread of the run; none by default.
+    std::function<void(std::int64_t done, std::int64_t total)> m_progress;
     std::uint32_t m_capabilities = 0;
     int m_icon = 0;  // the application icon resource, shown by the window
     std::unique_ptr<std::uint8_t[]> m_workBuffer;  // kWorkBufferBytes, or null if unavailable

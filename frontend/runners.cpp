@@ -337,6 +337,7 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         if (mode == kModeCbcDecrypt && fullChunk) chain = lastCipherBlock;
         if (mode == kModeCtr) blocksBefore += static_cast<std::uint32_t>(n / 16);
         handled += n;
+        if (m_progress) m_progress(handled, m_inputSize);
     }
     explicit_bzero(schedule.data(), schedule.size());
     // An empty file makes no call; only the MAC has a result then (the IV).

@@ -14,6 +14,9 @@ constexpr std::array<int, 3> kEndRequests = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t g_caught = 0;
 std::array<struct sigaction, kEndRequests.size()> g_previous;
+// Catchers alive on the program's thread: only the outermost one installs
+// the recording and restores what was there before.
+int g_depth = 0;
 
 void Record(int signal) {
     if (g_caught == 0) g_caught = signal;
@@ -22,6 +25,7 @@ void Record(int signal) {
 }  // namespace
 
 SignalCatcher::SignalCatcher() {
+    if (g_depth++ > 0) return;  // nested: the outer catcher records already
     g_caught = 0;
     struct sigaction action = {};
     action.sa_handler = &Record;
@@ -34,6 +38,7 @@ SignalCatcher::SignalCatcher() {
 }
 
 SignalCatcher::~SignalCatcher() {
+    if (--g_depth > 0) return;
     for (std::size_t i = 0; i < kEndRequests.size(); ++i)
         sigaction(kEndRequests[i], &g_previous[i], nullptr);
 }

@@ -2,8 +2,10 @@
 // a run. While a SignalCatcher lives such a signal is only recorded, so the
 // run stops at a safe point and removes the output it created, or finishes
 // its work in place, instead of dying with a half-written file. The program
-// then ends as the signal asked. One catcher lives at a time (around one
-// run).
+// then ends as the signal asked. Catchers may nest on the program's thread
+// (a sweep of runs around each run): the outermost one installs the
+// recording and restores the handling before it, the inner ones share its
+// record, so a signal between two runs is not lost.
 #pragma once
 
 namespace platform {
@@ -15,7 +17,8 @@ public:
     SignalCatcher(const SignalCatcher&) = delete;
     SignalCatcher& operator=(const SignalCatcher&) = delete;
 
-    // The first signal recorded since the catcher was made; 0 if none.
+    // The first signal recorded since the outermost catcher was made; 0 if
+    // none.
     static int Caught();
 };
 

@@ -1,0 +1,339 @@
+#include "cli/cli_options.h"
+
+#include <getopt.h>
+
+#include <initializer_list>
+#include <utility>
+
+#include "control_ids.h"
+#include "dialog/utf8.h"
+#include "hex_text.h"
+
+namespace cipherbench::cli {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    R"help(Usage: cipherbench-cli [OPTION]... -i INPUT [-o OUTPUT]
+       cipherbench-cli --sweep [OPTION]... [-i INPUT | --size=SIZE]
+
+Encrypts, decrypts or MACs one whole file with Blockforge and reports the
+time spent inside the library and the throughput. The options mirror the
+Cipherbench dialog; each defaults to the dialog's default.
+
+  -a, --algorithm=NAME   aes (default) or camellia
+  -m, --mode=MODE        cbc-encrypt (default), cbc-decrypt, cbc-mac,
+                         ecb-encrypt, ecb-decrypt or ctr (encrypts and
+                         decrypts)
+  -k, --key-size=BITS    128 (default), 192 or 256
+  -p, --processing=HOW   AES engine choice: auto (default), x86 (the table
+                         engine) or aes-ni (needs a processor with AES-NI)
+  -t, --threads=N        1 (default) or 2: with 2, CBC decryption, ECB and
+                         CTR split every chunk of more than 1 MiB between
+                         two threads (ECB encryption only for files over
+                         64 MiB); CBC encryption and CBC-MAC ignore it
+      --key=HEX          the whole key, up to 64 hexadecimal digits, byte 0
+                         first; a shorter key is completed with zeros on the
+                         right. Fills the three key fields below.
+      --key1=HEX         key bytes 0-15, up to 32 digits
+      --key2=HEX         key bytes 16-23, up to 16 digits (192/256-bit keys)
+      --key3=HEX         key bytes 24-31, up to 16 digits (256-bit keys)
+      --iv=HEX           CBC IV and CBC-MAC start, up to 32 digits
+      --ivec=HEX         CTR ivec, up to 16 digits
+      --nonce=HEX        CTR nonce, up to 8 digits
+  -i, --input=FILE       the file to process
+  -o, --output=FILE      the file to write (not used by cbc-mac); naming the
+                         input file itself processes it in place after a
+                         confirmation
+  -y, --yes              confirm processing in place without asking
+  -v, --verbose          name the library's engine for the run on standard
+                         error
+  -f, --format=FORMAT    text (default: the dialog's result text, or a
+                         table for --sweep), json (one object per run; an
+                         array of them for --sweep) or csv (a header line,
+                         then one row per run)
+  -s, --sweep            run every algorithm, mode and key size, with 1 and
+                         2 threads where the mode can use two, over one
+                         input: the file of --input, or a generated sample
+                         of --size in a temporary folder that is removed
+                         afterwards. The outputs go to that folder too.
+                         Takes --processing and the key and IV fields;
+                         not --algorithm, --mode, --key-size, --threads,
+                         --output or --yes.
+      --size=SIZE        size of the generated sample of --sweep, in bytes
+                         or with K, M or G (KiB, MiB, GiB); default 256M,
+                         at least 16 bytes and at most 64G
+  -h, --help             show this help and exit
+
+A field given with fewer digits than its length is completed with zeros on
+the left, as the dialog does when the field loses the focus (so it keeps its
+value as a number). A character other than 0-9, a-f, A-F is refused.
+The counter block of CTR is nonce || ivec || a 32-bit big-endian block
+counter that starts at 1.
+
+An output name that reaches the input file (the same name, a link to it, a
+path through links) means processing in place. Without a terminal and
+without --yes the question whether to overwrite the input file is declined.
+
+A run that fails or is interrupted (SIGINT, SIGTERM, SIGHUP) removes the
+output file it was writing. A run in place is finished before the program
+honours such a signal, so the input file is never left half-processed; if
+a run in place fails, the message says how many bytes at the start of the
+file were processed. With an output that is standard output itself (such
+as -o /dev/stdout) the result text goes to standard error, so the data
+stays clean.
+
+JSON fields: algorithm, mode, key_bits, processing (AES: auto, x86 or
+aes-ni; null for Camellia), engine (the library's engine for the run),
+threads (those the mode can use: 1 for CBC encryption and CBC-MAC), bytes,
+library_seconds, rate_mbps and rate_mb_per_s (from the library time; null
+when it is too short to measure), wall_seconds (the whole run with its
+file access), mac (CBC-MAC only, hexadecimal), input and output (null for
+CBC-MAC). In a sweep the input is the given file or "(generated sample)"
+and the output is null (the outputs went to the temporary folder). CSV has
+the same columns.
+
+A run or sweep that takes more than a second shows a progress line on
+standard error when standard error is a terminal (the environment variable
+CIPHERBENCH_PROGRESS_DELAY_MS changes that delay).
+
+Exit status: 0 when the run (every run of a sweep) succeeded, 1 when it
+failed or was declined (the reason, with the system's cause where there is
+one, is on standard error), 2 on a usage error (including a field value that is not
+hexadecimal or is too long), 128+N when signal N ended the program.
+)help";
+
+constexpr std::uint64_t kMinSampleBytes = 16;
+constexpr std::uint64_t kMaxSampleBytes = 64ull << 30;  // the CTR block counter's reach
+
+// A usage error found while parsing; carries the message to the caller.
+struct UsageProblem {
+    std::string message;
+};
+
+std::int32_t Choice(const char* option, std::string_view value,
+                    std::initializer_list<std::pair<std::string_view, std::int32_t>> choices) {
+    for (const auto& [name, position] : choices)
+        if (value == name) return position;
+    throw UsageProblem{std::string("invalid value '") + std::string(value) + "' for --" + option};
+}
+
+// The whole key, split over the three key fields (32, 16, 16 digits).
+void SplitKey(std::string_view key, Options& options) {
+    const std::size_t total = kKeyText1Digits + kKeyText2Digits + kKeyText3Digits;
+    if (dialog::CharacterCount(key) > total)
+        throw UsageProblem{"--key takes at most 64 hexadecimal digits"};
+    std::string digits(key);
+    if (!FirstInvalidHexCharacter(digits)) digits.resize(total, '0');
+    // An invalid key keeps its length, so its field check reports it.
+    options.hexFields[ctl::kKeyText1] = digits.substr(0, kKeyText1Digits);
+    options.hexFields[ctl::kKeyText2] =
+        digits.size() > kKeyText1Digits ? digits.substr(kKeyText1Digits, kKeyText2Digits) : "";
+    options.hexFields[ctl::kKeyText3] = digits.size() > kKeyText1Digits + kKeyText2Digits
+                                            ? digits.substr(kKeyText1Digits + kKeyText2Digits)
+                                            : "";
+}
+
+// Options that choose one run, which a sweep chooses itself.
+constexpr const char* kSingleRunOptions[] = {"algorithm", "mode",   "key-size",
+                                             "threads",   "output", "yes"};
+
+Options Parse(std::vector<char*>& argv, bool& help) {
+    enum { kKey = 256, kKey1, kKey2, kKey3, kIv, kIvec, kNonce, kSize };
+    static const option kLongOptions[] = {
+        {"algorithm", required_argument, nullptr, 'a'},
+        {"mode", required_argument, nullptr, 'm'},
+        {"key-size", required_argument, nullptr, 'k'},
+        {"processing", required_argument, nullptr, 'p'},
+        {"threads", required_argument, nullptr, 't'},
+        {"key", required_argument, nullptr, kKey},
+        {"key1", required_argument, nullptr, kKey1},
+        {"key2", required_argument, nullptr, kKey2},
+        {"key3", required_argument, nullptr, kKey3},
+        {"iv", required_argument, nullptr, kIv},
+        {"ivec", required_argument, nullptr, kIvec},
+        {"nonce", required_argument, nullptr, kNonce},
+        {"input", required_argument, nullptr, 'i'},
+        {"output", required_argument, nullptr, 'o'},
+        {"yes", no_argument, nullptr, 'y'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"format", required_argument, nullptr, 'f'},
+        {"sweep", no_argument, nullptr, 's'},
+        {"size", required_argument, nullptr, kSize},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    Options options;
+    std::vector<std::string> given;  // long names of the options given
+    const int argc = static_cast<int>(argv.size()) - 1;
+    opterr = 0;
+    optind = 0;  // a fresh scan for every call (GNU getopt)
+    int code;
+    while ((code = getopt_long(argc, argv.data(), ":a:m:k:p:t:i:o:yvf:sh", kLongOptions,
+                               nullptr)) != -1) {
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        for (const option& o : kLongOptions)
+            if (o.name != nullptr && o.val == code) given.emplace_back(o.name);
+        switch (code) {
+            case 'a':
+                options.algorithm = Choice(
+                    "algorithm", value, {{"aes", kAlgorithmAes}, {"camellia", kAlgorithmCamellia}});
+                break;
+            case 'm':
+                options.mode = Choice("mode", value,
+                                      {{"cbc-encrypt", kModeCbcEncrypt},
+                                       {"cbc-decrypt", kModeCbcDecrypt},
+                                       {"cbc-mac", kModeCbcMac},
+                                       {"ecb-encrypt", kModeEcbEncrypt},
+                                       {"ecb-decrypt", kModeEcbDecrypt},
+                                       {"ctr", kModeCtr}});
+                break;
+            case 'k':
+                options.keySize = Choice("key-size", value,
+                                         {{"128", kKey128}, {"192", kKey192}, {"256", kKey256}});
+                break;
+            case 'p':
+                options.processing = Choice("processing", value,
+                                            {{"auto", kProcessingAuto},
+                                             {"x86", kProcessingX86},
+                                             {"aes-ni", kProcessingAesNi}});
+                break;
+            case 't':
+                options.threading =
+                    Choice("threads", value, {{"1", kSingleThread}, {"2", kMultiThread}});
+                break;
+            case kKey:
+                SplitKey(value, options);
+                break;
+            case kKey1:
+                options.hexFields[ctl::kKeyText1] = value;
+                break;
+            case kKey2:
+                options.hexFields[ctl::kKeyText2] = value;
+                break;
+            case kKey3:
+                options.hexFields[ctl::kKeyText3] = value;
+                break;
+            case kIv:
+                options.hexFields[ctl::kCbcIv] = value;
+                break;
+            case kIvec:
+                options.hexFields[ctl::kCtrIvec] = value;
+                break;
+            case kNonce:
+                options.hexFields[ctl::kCtrNonce] = value;
+                break;
+            case 'i':
+                options.input = value;
+                break;
+            case 'o':
+                options.output = value;
+                break;
+            case 'y':
+                options.yes = true;
+                break;
+            case 'v':
+                options.verbose = true;
+                break;
+            case 'f':
+                options.format = static_cast<OutputFormat>(
+                    Choice("format", value,
+                           {{"text", static_cast<std::int32_t>(OutputFormat::Text)},
+                            {"json", static_cast<std::int32_t>(OutputFormat::Json)},
+                            {"csv", static_cast<std::int32_t>(OutputFormat::Csv)}}));
+                break;
+            case 's':
+                options.sweep = true;
+                break;
+            case kSize:
+                options.sampleBytes = ParseSize(value);
+                if (!options.sampleBytes || *options.sampleBytes < kMinSampleBytes ||
+                    *options.sampleBytes > kMaxSampleBytes)
+                    throw UsageProblem{
+                        "--size takes 16 bytes to 64G (such as 4096, 64K, 256M, 1G)"};
+                break;
+            case 'h':
+                help = true;
+                return options;
+            case ':':
+                throw UsageProblem{std::string("option '") + argv[optind - 1] + "' needs a value"};
+            default:
+                throw UsageProblem{std::string("unknown option '") + argv[optind - 1] + "'"};
+        }
+    }
+    if (optind < argc)
+        throw UsageProblem{std::string("unexpected argument '") + argv[optind] + "'"};
+    if (options.sweep) {
+        for (const char* name : kSingleRunOptions)
+            for (const std::string& g : given)
+                if (g == name)
+                    throw UsageProblem{std::string("--sweep runs every combination; --") + name +
+                                       " cannot be combined with it"};
+        if (options.input && options.sampleBytes)
+            throw UsageProblem{"--size makes a sample; it cannot be combined with --input"};
+    } else if (options.sampleBytes) {
+        throw UsageProblem{"--size is for --sweep"};
+    }
+    return options;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    // getopt wants writable C strings and a null at the end.
+    std::vector<std::string> copies = arguments;
+    if (copies.empty()) copies.emplace_back("cipherbench-cli");
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    ParsedCommandLine parsed;
+    try {
+        bool help = false;
+        parsed.options = Parse(argv, help);
+        if (help) parsed.kind = ParsedCommandLine::Kind::Help;
+    } catch (const UsageProblem& problem) {
+        parsed.kind = ParsedCommandLine::Kind::UsageError;
+        parsed.error = problem.message;
+    }
+    return parsed;
+}
+
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (i == 0) return std::nullopt;
+    unsigned shift = 0;
+    if (i + 1 == text.size()) {
+        switch (text[i]) {
+            case 'K':
+            case 'k':
+                shift = 10;
+                break;
+            case 'M':
+            case 'm':
+                shift = 20;
+                break;
+            case 'G':
+            case 'g':
+                shift = 30;
+                break;
+            default:
+                return std::nullopt;
+        }
+    } else if (i != text.size()) {
+        return std::nullopt;
+    }
+    if (shift != 0 && value > (UINT64_MAX >> shift)) return std::nullopt;
+    return value << shift;
+}
+
+std::string_view HelpText() { return kHelp; }
+
+}  // namespace cipherbench::cli

@@ -1,0 +1,208 @@
+#include "cli/run_report.h"
+
+#include <cstdio>
+
+#include "dialog/utf8.h"
+#include "engine_names.h"
+
+namespace cipherbench::cli {
+
+namespace {
+
+constexpr double kTicksPerSecond = 1e7;  // the dialog's clock counts 100 ns
+
+std::string Number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string OptionalNumber(const std::optional<double>& value, int decimals, const char* none) {
+    return value ? Number(*value, decimals) : std::string(none);
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; a
+// byte that is not valid UTF-8 (file names may hold any byte) becomes
+// U+FFFD, so the document stays valid.
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char32_t c : dialog::DecodeUtf8(text)) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += "\\ufffd";
+        } else if (c == U'"' || c == U'\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            std::string encoded;
+            if (c < 0x80) {
+                encoded += static_cast<char>(c);
+            } else if (c < 0x800) {
+                encoded += static_cast<char>(0xC0 | (c >> 6));
+                encoded += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                encoded += static_cast<char>(0xE0 | (c >> 12));
+                encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                encoded += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                encoded += static_cast<char>(0xF0 | (c >> 18));
+                encoded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                encoded += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            out += encoded;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonOptionalString(const std::optional<std::string>& text) {
+    return text ? JsonString(*text) : "null";
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::optional<double> RunReport::rateMbps() const {
+    if (librarySeconds <= 0) return std::nullopt;
+    return static_cast<double>(bytes) * 8 / librarySeconds / 1e6;
+}
+
+std::optional<double> RunReport::rateMBps() const {
+    if (librarySeconds <= 0) return std::nullopt;
+    return static_cast<double>(bytes) / librarySeconds / 1e6;
+}
+
+std::string_view AlgorithmName(std::int32_t algorithm) {
+    return algorithm == kAlgorithmAes ? "aes" : "camellia";
+}
+
+std::string_view ModeName(std::int32_t mode) {
+    switch (mode) {
+        case kModeCbcEncrypt:
+            return "cbc-encrypt";
+        case kModeCbcDecrypt:
+            return "cbc-decrypt";
+        case kModeCbcMac:
+            return "cbc-mac";
+        case kModeEcbEncrypt:
+            return "ecb-encrypt";
+        case kModeEcbDecrypt:
+            return "ecb-decrypt";
+        default:
+            return "ctr";
+    }
+}
+
+bool ModeUsesThreads(std::int32_t mode) { return mode != kModeCbcEncrypt && mode != kModeCbcMac; }
+
+std::string EngineName(std::int32_t algorithm, std::int32_t processing) {
+    const blockforge::CpuFeatures features = blockforge::probeCpuFeatures();
+    return algorithm == kAlgorithmAes ? blockforge::aesEngineName(AesSelector(processing), features)
+                                      : blockforge::camelliaEngineName(features);
+}
+
+RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds) {
+    RunReport report;
+    report.algorithm = dlg.m_algorithm;
+    report.mode = dlg.m_mode;
+    report.keyBits = 128 + 64 * dlg.m_keySize;
+    if (dlg.m_algorithm == kAlgorithmAes) {
+        report.processing = dlg.m_processing == kProcessingAesNi  ? "aes-ni"
+                            : dlg.m_processing == kProcessingAuto ? "auto"
+                                                                  : "x86";
+    }
+    report.engine = EngineName(dlg.m_algorithm, dlg.m_processing);
+    report.threads = dlg.m_threading == kMultiThread && ModeUsesThreads(dlg.m_mode) ? 2 : 1;
+    report.bytes = static_cast<std::uint64_t>(dlg.m_inputSize);
+    report.librarySeconds = static_cast<double>(dlg.m_cipherTime) / kTicksPerSecond;
+    report.wallSeconds = wallSeconds;
+    report.input = dlg.m_inputPath;
+    if (dlg.m_mode == kModeCbcMac) {
+        std::string hex;
+        for (std::uint8_t byte : dlg.m_mac) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02X", byte);
+            hex += digits;
+        }
+        report.mac = hex;
+    } else {
+        report.output = dlg.m_outputPath;
+    }
+    return report;
+}
+
+std::string JsonObject(const RunReport& r) {
+    std::string json = "{";
+    json += "\"algorithm\": " + JsonString(std::string(AlgorithmName(r.algorithm)));
+    json += ", \"mode\": " + JsonString(std::string(ModeName(r.mode)));
+    json += ", \"key_bits\": " + std::to_string(r.keyBits);
+    json += ", \"processing\": " + JsonOptionalString(r.processing);
+    json += ", \"engine\": " + JsonString(r.engine);
+    json += ", \"threads\": " + std::to_string(r.threads);
+    json += ", \"bytes\": " + std::to_string(r.bytes);
+    json += ", \"library_seconds\": " + Number(r.librarySeconds, 7);
+    json += ", \"rate_mbps\": " + OptionalNumber(r.rateMbps(), 3, "null");
+    json += ", \"rate_mb_per_s\": " + OptionalNumber(r.rateMBps(), 3, "null");
+    json += ", \"wall_seconds\": " + Number(r.wallSeconds, 6);
+    if (r.mac) json += ", \"mac\": " + JsonString(*r.mac);
+    json += ", \"input\": " + JsonString(r.input);
+    json += ", \"output\": " + JsonOptionalString(r.output);
+    return json + "}";
+}
+
+std::string JsonArray(const std::vector<RunReport>& reports) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        json += (i == 0 ? "\n  " : ",\n  ") + JsonObject(reports[i]);
+    return json + (reports.empty() ? "]\n" : "\n]\n");
+}
+
+std::string CsvTable(const std::vector<RunReport>& reports) {
+    std::string csv =
+        "algorithm,mode,key_bits,processing,engine,threads,bytes,library_seconds,rate_mbps,"
+        "rate_mb_per_s,wall_seconds,mac,input,output\r\n";
+    for (const RunReport& r : reports) {
+        csv += std::string(AlgorithmName(r.algorithm)) + "," + std::string(ModeName(r.mode)) + "," +
+               std::to_string(r.keyBits) + "," + r.processing.value_or("") + "," +
+               CsvField(r.engine) + "," + std::to_string(r.threads) + "," +
+               std::to_string(r.bytes) + "," + Number(r.librarySeconds, 7) + "," +
+               OptionalNumber(r.rateMbps(), 3, "") + "," + OptionalNumber(r.rateMBps(), 3, "") +
+               "," + Number(r.wallSeconds, 6) + "," + r.mac.value_or("") + "," + CsvField(r.input) +
+               "," + CsvField(r.output.value_or("")) + "\r\n";
+    }
+    return csv;
+}
+
+std::string TextTable(const std::vector<RunReport>& reports) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%-9s %-12s %4s %-8s %-15s %7s %12s %12s %12s %10s\n",
+                  "Algorithm", "Mode", "Key", "Choice", "Engine", "Threads", "Library [s]",
+                  "Rate [MB/s]", "Rate [Mbps]", "Wall [s]");
+    std::string table = line;
+    for (const RunReport& r : reports) {
+        std::snprintf(line, sizeof line, "%-9s %-12s %4d %-8s %-15s %7d %12.4f %12s %12s %10.3f\n",
+                      std::string(AlgorithmName(r.algorithm)).c_str(),
+                      std::string(ModeName(r.mode)).c_str(), r.keyBits,
+                      r.processing.value_or("-").c_str(), r.engine.c_str(), r.threads,
+                      r.librarySeconds, OptionalNumber(r.rateMBps(), 1, "-").c_str(),
+                      OptionalNumber(r.rateMbps(), 1, "-").c_str(), r.wallSeconds);
+        table += line;
+    }
+    return table;
+}
+
+}  // namespace cipherbench::cli

@@ -1,0 +1,107 @@
+// The command-line parser of cipherbench-cli without a process: sizes,
+// the sweep's rules, and what each outcome carries; and the progress
+// line's text.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/progress_line.h"
+#include "control_ids.h"
+
+namespace {
+
+using namespace cipherbench;
+using namespace cipherbench::cli;
+
+TEST(ParseSize, BytesAndBinaryMultiples) {
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cases = {
+        {"0", 0},
+        {"4096", 4096},
+        {"64K", 64 * 1024},
+        {"64k", 64 * 1024},
+        {"256M", 256ull << 20},
+        {"1G", 1ull << 30},
+        {"", std::nullopt},
+        {"M", std::nullopt},
+        {"1.5G", std::nullopt},
+        {"12Q", std::nullopt},
+        {"1KB", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"18446744073709551616", std::nullopt},  // one past 2^64 - 1
+        {"17179869184G", std::nullopt},          // 2^64 bytes
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseSize(text), expected) << text;
+}
+
+ParsedCommandLine Parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "cipherbench-cli");
+    return ParseCommandLine(arguments);
+}
+
+TEST(ParseCommandLine, SweepTakesItsOwnOptionsOnly) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {{"--sweep"}, true},
+        {{"-s", "--size=64K", "-f", "json"}, true},
+        {{"--sweep", "-i", "in.bin", "--processing", "x86", "--key", "00"}, true},
+        {{"--sweep", "--iv", "01", "--ivec", "02", "--nonce", "03"}, true},
+        {{"--sweep", "-a", "aes"}, false},
+        {{"--sweep", "--mode=ctr"}, false},
+        {{"--sweep", "-k", "128"}, false},
+        {{"--sweep", "-t", "1"}, false},
+        {{"--sweep", "-o", "out.bin"}, false},
+        {{"--sweep", "-y"}, false},
+        {{"--sweep", "-i", "in.bin", "--size", "1M"}, false},
+        {{"--sweep", "--size", "15"}, false},
+        {{"--sweep", "--size", "65G"}, false},
+        {{"--size", "1M", "-i", "in.bin"}, false},
+        {{"-i", "in.bin", "-f", "xml"}, false},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.arguments);
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        EXPECT_EQ(parsed.kind == ParsedCommandLine::Kind::Run, c.accepted) << joined;
+        EXPECT_EQ(parsed.error.empty(), c.accepted) << joined;
+    }
+}
+
+TEST(ParseCommandLine, CarriesEveryChoice) {
+    const ParsedCommandLine parsed =
+        Parse({"-a", "camellia", "-m", "ecb-decrypt", "-k", "256", "-t", "2", "-f", "csv",
+               "--key=0123", "-i", "in", "-o", "out", "-y", "-v"});
+    ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::Run) << parsed.error;
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.algorithm, kAlgorithmCamellia);
+    EXPECT_EQ(o.mode, kModeEcbDecrypt);
+    EXPECT_EQ(o.keySize, kKey256);
+    EXPECT_EQ(o.threading, kMultiThread);
+    EXPECT_EQ(o.format, OutputFormat::Csv);
+    EXPECT_EQ(o.hexFields.at(ctl::kKeyText1), "01230000000000000000000000000000");
+    EXPECT_EQ(o.input, "in");
+    EXPECT_EQ(o.output, "out");
+    EXPECT_TRUE(o.yes);
+    EXPECT_TRUE(o.verbose);
+    EXPECT_FALSE(o.sweep);
+    // A second parse starts afresh (getopt keeps global state).
+    EXPECT_EQ(Parse({"-h"}).kind, ParsedCommandLine::Kind::Help);
+    EXPECT_EQ(Parse({}).options.algorithm, kAlgorithmAes);
+}
+
+TEST(ProgressLine, TextGivesDoneTotalRateAndTimeLeft) {
+    EXPECT_EQ(ProgressLine::Text(64ull << 20, 256ull << 20, 2.0, "aes ctr 128"),
+              "aes ctr 128: 64.0 MiB of 256.0 MiB, 33.6 MB/s, 0:06 left");
+    EXPECT_EQ(ProgressLine::Text(3ull << 30, 6ull << 30, 10.0, ""),
+              "3.00 GiB of 6.00 GiB, 322.1 MB/s, 0:10 left");
+    EXPECT_EQ(ProgressLine::Text(0, 1 << 20, 0.0, ""), "0.0 MiB of 1.0 MiB, 0.0 MB/s");
+}
+
+}  // namespace
