@@ -9,6 +9,7 @@
 
 #include "dialog/console_backend.h"
 #include "dialog/dialog.h"
+#include "dialog/line_ends.h"
 #include "dialog/memory_backend.h"
 
 namespace {
@@ -176,6 +177,27 @@ TEST(Utf8, CountsCharactersNotBytes) {
     EXPECT_EQ(CharacterCount("\xF0\x9F\x98\x80"), 1u);
     EXPECT_EQ(PrefixBytes("入力x", 2), 6u);
     EXPECT_EQ(PrefixBytes("ab", 5), 2u);
+}
+
+TEST(LineEnds, ConvertsBetweenCrLfAndLf) {
+    struct Case {
+        std::string_view crLf;
+        std::string_view lf;
+    };
+    static constexpr Case kCases[] = {
+        {"", ""},
+        {"one line", "one line"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"[CBC-MAC]\r\nCBC-MAC:00", "[CBC-MAC]\nCBC-MAC:00"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(LfLineEnds(c.crLf), c.lf);
+        EXPECT_EQ(CrLfLineEnds(c.lf), c.crLf);
+    }
+    // A CR that starts no pair is text and stays.
+    EXPECT_EQ(LfLineEnds("a\rb\r"), "a\rb\r");
+    EXPECT_EQ(LfLineEnds("a\r\r\nb"), "a\r\nb");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog/console_backend.h"
+#include "dialog/line_ends.h"
 #include "dialog_templates.h"
 #include "hex_text.h"
 
@@ -211,13 +212,6 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-std::string ConsoleLines(std::string_view text) {
-    std::string lines;
-    for (char c : text)
-        if (c != '\r') lines.push_back(c);
-    return lines;
-}
-
 // Selects a radio button as a click would, also when the dialog has
 // disabled it (the dialog keeps such a choice and the run ignores it).
 void Select(dialog::ConsoleBackend& window, CCipherbenchDlg& dlg, int id) {
@@ -275,6 +269,6 @@ int main(int argc, char** argv) {
         if (window.messageCount() == 0) std::cerr << "cipherbench-cli: nothing was run\n";
         return kExitRunFailed;
     }
-    std::cout << ConsoleLines(dlg.m_resultText) << std::endl;
+    std::cout << dialog::LfLineEnds(dlg.m_resultText) << std::endl;
     return kExitSuccess;
 }
