@@ -19,6 +19,7 @@
 #include "dialog/console_backend.h"
 #include "dialog/line_ends.h"
 #include "dialog_templates.h"
+#include "hex_fields.h"
 #include "hex_text.h"
 
 namespace {
@@ -251,14 +252,9 @@ int main(int argc, char** argv) {
            options.threading == kSingleThread ? ctl::kSingleThread : ctl::kMultiThread);
 
     // Each field given is typed in and then left, so it gets the field check.
-    static const std::map<int, std::size_t> kDigits = {
-        {ctl::kKeyText1, kKeyText1Digits}, {ctl::kKeyText2, kKeyText2Digits},
-        {ctl::kKeyText3, kKeyText3Digits}, {ctl::kCbcIv, kCbcIvDigits},
-        {ctl::kCtrIvec, kCtrIvecDigits},   {ctl::kCtrNonce, kCtrNonceDigits},
-    };
     for (const auto& [id, text] : options.hexFields) {
         window.setWindowText(id, text);
-        if (!dlg.ValidateHexField(id, kDigits.at(id))) return kExitRunFailed;
+        if (!dlg.ValidateHexField(id, *HexFieldDigits(id))) return kExitRunFailed;
     }
     if (options.input) window.setWindowText(ctl::kInputPath, *options.input);
     if (options.output) window.setWindowText(ctl::kOutputPath, *options.output);
