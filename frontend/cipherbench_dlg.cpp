@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "about_dlg.h"
 #include "blockforge.h"
 #include "control_ids.h"
+#include "dialog/about_box.h"
 #include "dialog_templates.h"
 #include "hex_fields.h"
 #include "hex_text.h"
@@ -15,6 +15,11 @@
 namespace cipherbench {
 
 namespace {
+
+const dialog::AboutEntry& About() {
+    static const dialog::AboutEntry entry{kAboutCommand, kAboutMenuText, AboutDialogTemplate()};
+    return entry;
+}
 
 constexpr std::string_view kInvalidHexMessage = "設定データが不正です。(0-9,A-F)";
 
@@ -65,7 +70,7 @@ std::string& CCipherbenchDlg::HexFieldText(int controlId) {
 
 bool CCipherbenchDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    if (!kAboutMenuText.empty()) Window().appendSystemMenuEntry(kAboutCommand, kAboutMenuText);
+    About().AddTo(*this);
     SetIcon(m_icon);
     ApplyModeRule(m_mode);
     ApplyKeySizeRule(m_keySize);
@@ -127,15 +132,9 @@ void CCipherbenchDlg::OnFocusLost(int controlId) {
         ValidateHexField(controlId, *digits);
 }
 
-void CCipherbenchDlg::OnSysCommand(int command) {
-    if ((command & 0xFFF0) == kAboutCommand) ShowAbout();
-}
+void CCipherbenchDlg::OnSysCommand(int command) { About().Handle(*this, command); }
 
-void CCipherbenchDlg::ShowAbout() {
-    std::unique_ptr<dialog::Backend> window = Window().createOwnedWindow(AboutDialogTemplate());
-    CAboutDlg about(*window);
-    about.DoModal();
-}
+void CCipherbenchDlg::ShowAbout() { About().ShowBox(*this); }
 
 bool CCipherbenchDlg::ValidateHexField(int controlId, std::size_t digits) {
     const std::string text = GetDlgItemText(controlId);
