@@ -136,6 +136,14 @@ void CCipherbenchDlg::OnSysCommand(int command) { About().Handle(*this, command)
 
 void CCipherbenchDlg::ShowAbout() { About().ShowBox(*this); }
 
+bool CCipherbenchDlg::CheckFocusedHexField() {
+    const std::optional<int> focused = GetFocusedItem();
+    if (!focused) return true;
+    for (const HexField& field : kHexFields)
+        if (field.controlId == *focused) return ValidateHexField(field.controlId, field.digits);
+    return true;
+}
+
 bool CCipherbenchDlg::ValidateHexField(int controlId, std::size_t digits) {
     const std::string text = GetDlgItemText(controlId);
     if (FirstInvalidHexCharacter(text)) {

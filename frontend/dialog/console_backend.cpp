@@ -31,7 +31,9 @@ ConsoleBackend::ConsoleBackend(const DialogTemplate& dialogTemplate, std::ostrea
 
 Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
     ++m_messageCount;
-    m_messages << request.caption << ": " << LfLineEnds(request.text) << '\n';
+    m_messages << request.caption << ": " << LfLineEnds(request.text);
+    if (!request.detail.empty()) m_messages << " (" << request.detail << ')';
+    m_messages << '\n';
     if (request.buttons == Buttons::Ok) {
         m_messages.flush();
         return Answer::Ok;

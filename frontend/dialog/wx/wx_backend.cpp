@@ -425,6 +425,9 @@ void WxBackend::onEditChar(int id, wxKeyEvent& event) {
     event.Skip();
 }
 
+// A paste goes in whole, never cut at the limit: a text that no longer
+// fits is refused with a message when the dialog reads its fields, so a
+// cut name or key is never used unseen.
 void WxBackend::onEditPaste(int id, wxClipboardTextEvent& event) {
     const auto limit = m_maxChars.find(id);
     if (limit == m_maxChars.end()) {
@@ -442,9 +445,8 @@ void WxBackend::onEditPaste(int id, wxClipboardTextEvent& event) {
     long to = 0;
     edit->GetSelection(&from, &to);
     const std::size_t kept = edit->GetValue().length() - static_cast<std::size_t>(to - from);
-    const std::size_t room = kept < limit->second ? limit->second - kept : 0;
-    pasted = pasted.BeforeFirst('\n').Left(room);
-    if (pasted.length() < room || room == 0) wxBell();
+    pasted = pasted.BeforeFirst('\n');
+    if (kept + pasted.length() > limit->second) wxBell();
     edit->WriteText(pasted);
 }
 
@@ -522,6 +524,7 @@ Answer WxBackend::messageBox(const MessageBoxRequest& request) {
             break;
     }
     wxMessageDialog box(m_window, ToWx(request.text), ToWx(request.caption), style);
+    if (!request.detail.empty()) box.SetExtendedMessage(ToWx(request.detail));
     return box.ShowModal() == wxID_OK ? Answer::Ok : Answer::Cancel;
 }
 
