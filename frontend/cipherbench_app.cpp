@@ -7,6 +7,7 @@
 #include "dialog/wx/icon_resources.h"
 #include "dialog/wx/wx_backend.h"
 #include "dialog_templates.h"
+#include "platform/signal_catcher.h"
 
 std::span<const dialog::PngImage> CipherbenchIconImages();
 
@@ -31,7 +32,11 @@ int CCipherbenchApp::OnRun() {
 int CCipherbenchApp::InitInstance() {
     dialog::WxBackend window(MainDialogTemplate());
     CCipherbenchDlg dlg(window);
-    return dlg.DoModal();
+    const int result = dlg.DoModal();
+    // A signal during a run ended the dialog once the run had cleaned up;
+    // the program now ends as the signal asked.
+    if (dlg.m_endRequest != 0) platform::EndBySignal(dlg.m_endRequest);
+    return result;
 }
 
 }  // namespace cipherbench

@@ -55,6 +55,9 @@ public:
     // character is reported and the focus returned to the field; a short
     // text is completed with zeros on the left. Whether the text is valid.
     bool ValidateHexField(int controlId, std::size_t digits);
+    // The same check on the hexadecimal field that has the focus, if one
+    // has it. Whether the run may go on.
+    bool CheckFocusedHexField();
 
     // Enabling rules.
     void ApplyAlgorithmRule(std::int32_t algorithm);
@@ -121,6 +124,10 @@ public:
     std::uint64_t m_intervalStart = 0;
     std::uint64_t m_cipherTime = 0;  // 100 ns units
     std::array<std::uint8_t, 16> m_mac{};
+    // The signal that asked the program to end during the last run (0 for
+    // none). The run stopped and removed its output, or finished in place;
+    // the dialog then ends, and the program ends as the signal asked.
+    int m_endRequest = 0;
     std::uint32_t m_capabilities = 0;
     int m_icon = 0;  // the application icon resource, shown by the window
     std::unique_ptr<std::uint8_t[]> m_workBuffer;  // kWorkBufferBytes, or null if unavailable
@@ -134,6 +141,8 @@ protected:
     virtual bool StartWorker(platform::WorkerThread& worker);
 
 private:
+    // The settings member of a hexadecimal field (one of kHexFields).
+    std::string& HexFieldText(int controlId);
     // The frame that every runner shares, for one algorithm and one mode.
     void RunCipher(const AlgorithmCalls& calls, Mode mode);
     bool RunOneShot(LibraryCall call, const LibraryCodes& codes);
@@ -141,6 +150,14 @@ private:
                     std::array<std::uint8_t, 16>& chain);
     void ConvertHexFields();
     void Dispatch();
+    // Reads the next `want` bytes of the input; false when they cannot all
+    // be read (m_failureCause then says why).
+    bool ReadExactly(std::int64_t want);
+    // Whether a signal asks to stop. A run in place never stops half-way.
+    bool StopRequested() const;
+
+    std::string m_failureCause;      // the detail of the failure message of a run
+    bool m_stoppedBySignal = false;  // the run stopped early for an end request
 };
 
 }  // namespace cipherbench

@@ -5,7 +5,8 @@
 #include "control_ids.h"
 #include "hex_text.h"
 #include "platform/file_io.h"
-#include "platform/full_path.h"
+#include "platform/same_file.h"
+#include "platform/signal_catcher.h"
 
 namespace cipherbench {
 
@@ -13,17 +14,14 @@ namespace {
 
 constexpr int kPumpIterations = 100;
 
-// Names the same file when both full paths could be formed and are equal.
-// The comparison is exact: file names on this system are case-sensitive.
-bool SameFullPath(const std::string& a, const std::string& b) {
-    const std::optional<std::string> fullA = platform::FullPathName(a);
-    const std::optional<std::string> fullB = platform::FullPathName(b);
-    return fullA && fullB && *fullA == *fullB;
-}
-
 }  // namespace
 
 void CCipherbenchDlg::OnRun() {
+    m_endRequest = 0;
+    // Enter starts a run while the caret may still be in a field: that
+    // field gets its check first, exactly as leaving it would, so the run
+    // uses the key that the field shows.
+    if (!CheckFocusedHexField()) return;
     if (!UpdateData(true)) return;  // the exchange has shown its message
 
     m_resultText.clear();
@@ -45,7 +43,9 @@ void CCipherbenchDlg::OnRun() {
             MessageBox("出力ファイルを指定してください。", "Error");
             return;
         }
-        if (SameFullPath(m_inputPath, m_outputPath)) {
+        // Any name of the input file (a link to it, a path through links)
+        // is the input; a name that only looks like it as text is not.
+        if (platform::SameFile(m_inputPath, m_outputPath)) {
             if (MessageBox("元ファイルに上書きします！", "Warning", dialog::Buttons::OkCancel,
                            dialog::Icon::Question) != dialog::Answer::Ok)
                 return;
@@ -56,13 +56,20 @@ void CCipherbenchDlg::OnRun() {
     ConvertHexFields();
     m_inputFd = -1;
     m_outputFd = -1;
-    Dispatch();
-    CloseFiles();
+    {
+        // A request to end the program during the run is honoured once
+        // the run has cleaned up (or, in place, finished).
+        const platform::SignalCatcher catcher;
+        Dispatch();
+        CloseFiles();
+        m_endRequest = platform::SignalCatcher::Caught();
+    }
 
     if (!m_resultText.empty()) {
         m_resultText += "\r\n※ファイルアクセスは含みません。";
         SetDlgItemText(ctl::kResult, m_resultText);
     }
+    if (m_endRequest != 0) EndDialog(dialog::kIdCancel);
 }
 
 // Converts exactly the texts that the mode and key size use.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/path_limit.h"
+
 namespace cipherbench {
 
 // Positions within the radio groups.
@@ -44,7 +46,8 @@ inline constexpr std::size_t kKeyText3Digits = 16;
 inline constexpr std::size_t kCbcIvDigits = 32;
 inline constexpr std::size_t kCtrIvecDigits = 16;
 inline constexpr std::size_t kCtrNonceDigits = 8;
-inline constexpr std::size_t kMaxPathChars = 256;
+// File names may be as long as the system takes them.
+inline constexpr std::size_t kMaxPathChars = platform::kMaxPathChars;
 
 // Processing selector of every AES call: "自動" 5, "X86/X64" 0, "SSE" 1,
 // "SSSE3" 3, "AES-NI" 4, anything else 0.

@@ -5,6 +5,7 @@
 // library calls are timed.
 #include <string.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "cipherbench_dlg.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/signal_catcher.h"
 
 namespace cipherbench {
 
@@ -33,6 +35,7 @@ constexpr std::array<ModeTexts, kModeCount> kModeTexts = {{
 
 constexpr std::string_view kNoBufferMessage =
     "作業用メモリ(64MiB)を確保できなかったため、実行できません。";
+constexpr std::string_view kShrunkCause = "入力ファイルが実行中に短くなりました。";
 constexpr std::int64_t kBlockBytes = 16;
 constexpr std::int64_t kMinEcbBytes = 16;
 constexpr std::int64_t kMaxCtrBlocks = 0xFFFFFFFF;  // the 32-bit block counter
@@ -64,12 +67,23 @@ void WorkerProcedure(void* argument) {
     job.call(LibraryCodes{job.selector, job.keySize}, args);
 }
 
+// The note added to a failure in place that left the input file partly
+// transformed: exactly how far, so nothing is left unsaid.
+std::string InPlaceProgressNote(std::int64_t processed) {
+    char note[256];
+    std::snprintf(note, sizeof note,
+                  "\r\n入力ファイルの先頭%" PRId64 "バイトは処理済みです(残りは元のままです)。",
+                  processed);
+    return note;
+}
+
 }  // namespace
 
 bool CCipherbenchDlg::OpenInput() {
     m_inputFd = platform::OpenInputFile(m_inputPath, m_inPlace);
     if (m_inputFd < 0) {
-        MessageBox("入力ファイルがオープンできません。", "Error");
+        MessageBox("入力ファイルがオープンできません。", "Error", dialog::Buttons::Ok,
+                   dialog::Icon::None, platform::LastErrorText());
         return false;
     }
     m_inputSize = platform::FileSize(m_inputFd);
@@ -81,7 +95,8 @@ bool CCipherbenchDlg::OpenOutput() {
     if (m_inPlace) return m_inputFd >= 0;
     m_outputFd = platform::CreateOutputFile(m_outputPath);
     if (m_outputFd < 0) {
-        MessageBox("出力ファイルがオープンできません。", "Error");
+        MessageBox("出力ファイルがオープンできません。", "Error", dialog::Buttons::Ok,
+                   dialog::Icon::None, platform::LastErrorText());
         return false;
     }
     return true;
@@ -92,12 +107,28 @@ std::int64_t CCipherbenchDlg::ReadAll(std::int64_t n) {
     return platform::ReadFully(m_inputFd, m_workBuffer.get(), n);
 }
 
+bool CCipherbenchDlg::ReadExactly(std::int64_t want) {
+    const std::int64_t got = ReadAll(want);
+    if (got == want) return true;
+    m_failureCause = got < 0 ? platform::LastErrorText() : std::string(kShrunkCause);
+    return false;
+}
+
 bool CCipherbenchDlg::WriteChunk(std::int64_t n) {
-    if (!m_inPlace) return platform::WriteFully(m_outputFd, m_workBuffer.get(), n) == n;
-    if (!platform::SeekTo(m_inputFd, m_inPlacePos)) return false;
-    const std::int64_t written = platform::WriteFully(m_inputFd, m_workBuffer.get(), n);
-    if (written > 0) m_inPlacePos += written;
-    return written == n;
+    std::int64_t written = -1;
+    if (!m_inPlace) {
+        written = platform::WriteFully(m_outputFd, m_workBuffer.get(), n);
+    } else if (platform::SeekTo(m_inputFd, m_inPlacePos)) {
+        written = platform::WriteFully(m_inputFd, m_workBuffer.get(), n);
+        if (written > 0) m_inPlacePos += written;
+    }
+    if (written == n) return true;
+    m_failureCause = platform::LastErrorText();
+    return false;
+}
+
+bool CCipherbenchDlg::StopRequested() const {
+    return !m_inPlace && platform::SignalCatcher::Caught() != 0;
 }
 
 void CCipherbenchDlg::CloseFiles() {
@@ -163,13 +194,20 @@ void CCipherbenchDlg::RunCipher(const AlgorithmCalls& calls, Mode mode) {
     const bool oneShot = !mac && fitsBuffer && !(multi && MultiThreadChunksSmallFiles(mode));
 
     std::array<std::uint8_t, 16> chain = m_cbcIv;
+    m_failureCause.clear();
+    m_stoppedBySignal = false;
     const bool succeeded = oneShot
                                ? RunOneShot(calls.oneShot[mode], codes)
                                : RunChunked(calls, mode, codes, multi && SplitsChunks(mode), chain);
+    // A failed run leaves no partial output behind, as if it never began.
+    if (!succeeded && !mac && !m_inPlace) platform::DiscardOutputFile(m_outputFd, m_outputPath);
     CloseFiles();
 
     if (!succeeded) {
-        MessageBox(texts.failure, "Error");
+        if (m_stoppedBySignal) return;  // the program ends as the signal asked
+        std::string text(texts.failure);
+        if (m_inPlace && m_inPlacePos > 0) text += InPlaceProgressNote(m_inPlacePos);
+        MessageBox(text, "Error", dialog::Buttons::Ok, dialog::Icon::None, m_failureCause);
         return;
     }
     FormatResult(texts.label, static_cast<std::uint64_t>(m_inputSize), m_cipherTime);
@@ -187,8 +225,10 @@ void CCipherbenchDlg::RunCipher(const AlgorithmCalls& calls, Mode mode) {
 // The whole file in one raw-key call; the key expansion inside the library
 // is timed with it.
 bool CCipherbenchDlg::RunOneShot(LibraryCall call, const LibraryCodes& codes) {
-    const std::int64_t n = ReadAll(m_inputSize);
-    if (n < 0) return false;
+    // Exactly the size measured at the open: a file that grew since is
+    // taken as it was, one that shrank fails the run.
+    if (!ReadExactly(m_inputSize)) return false;
+    const std::int64_t n = m_inputSize;
     CallArgs args;
     args.key = m_key.data();
     args.iv = m_cbcIv.data();
@@ -202,7 +242,12 @@ bool CCipherbenchDlg::RunOneShot(LibraryCall call, const LibraryCodes& codes) {
     const std::uint64_t end = platform::TimeStamp100ns();
     m_cipherTime = end - start;
     // A rejected call processed nothing, so nothing is written.
-    return status == 0 && WriteChunk(n);
+    if (status != 0) return false;
+    if (StopRequested()) {
+        m_stoppedBySignal = true;
+        return false;
+    }
+    return WriteChunk(n);
 }
 
 // Chunks of up to 64 MiB with the key expanded once. The chaining value
@@ -227,8 +272,15 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
     bool anyCall = false;
     bool ok = true;
     while (handled < m_inputSize) {
-        const std::int64_t n = ReadAll(static_cast<std::int64_t>(kWorkBufferBytes));
-        if (n <= 0) {  // an error, or the file became shorter during the run
+        if (StopRequested()) {
+            m_stoppedBySignal = true;
+            ok = false;
+            break;
+        }
+        // Never past the size measured at the open, however the file grows.
+        const std::int64_t n =
+            std::min(static_cast<std::int64_t>(kWorkBufferBytes), m_inputSize - handled);
+        if (!ReadExactly(n)) {  // an error, or the file became shorter during the run
             ok = false;
             break;
         }

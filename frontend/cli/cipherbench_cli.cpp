@@ -1,7 +1,8 @@
 // cipherbench-cli: one benchmark run from the command line, through the
 // same dialog logic as the window program. The options fill the dialog's
 // controls as a user would; the run button does the rest. Messages go to
-// standard error with their caption, the result text to standard output.
+// standard error with their caption, the result text to standard output
+// (to standard error when the output file is standard output itself).
 #include <getopt.h>
 #include <unistd.h>
 
@@ -17,8 +18,12 @@
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog/console_backend.h"
+#include "dialog/line_ends.h"
 #include "dialog_templates.h"
+#include "hex_fields.h"
 #include "hex_text.h"
+#include "platform/same_file.h"
+#include "platform/signal_catcher.h"
 
 namespace {
 
@@ -68,10 +73,22 @@ value as a number). A character other than 0-9, a-f, A-F is refused.
 The counter block of CTR is nonce || ivec || a 32-bit big-endian block
 counter that starts at 1.
 
-Without a terminal and without --yes the question whether to overwrite the
-input file is declined. Exit status: 0 when the run succeeded, 1 when it
-failed or was declined (the reason is on standard error), 2 on a usage
-error.
+An output name that reaches the input file (the same name, a link to it, a
+path through links) means processing in place. Without a terminal and
+without --yes the question whether to overwrite the input file is declined.
+
+A run that fails or is interrupted (SIGINT, SIGTERM, SIGHUP) removes the
+output file it was writing. A run in place is finished before the program
+honours such a signal, so the input file is never left half-processed; if
+a run in place fails, the message says how many bytes at the start of the
+file were processed. With an output that is standard output itself (such
+as -o /dev/stdout) the result text goes to standard error, so the data
+stays clean.
+
+Exit status: 0 when the run succeeded, 1 when it failed or was declined
+(the reason, with the system's cause where there is one, is on standard
+error), 2 on a usage error (including a field value that is not
+hexadecimal or is too long), 128+N when signal N ended the program.
 )";
 
 struct Options {
@@ -211,13 +228,6 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-std::string ConsoleLines(std::string_view text) {
-    std::string lines;
-    for (char c : text)
-        if (c != '\r') lines.push_back(c);
-    return lines;
-}
-
 // Selects a radio button as a click would, also when the dialog has
 // disabled it (the dialog keeps such a choice and the run ignores it).
 void Select(dialog::ConsoleBackend& window, CCipherbenchDlg& dlg, int id) {
@@ -257,24 +267,33 @@ int main(int argc, char** argv) {
            options.threading == kSingleThread ? ctl::kSingleThread : ctl::kMultiThread);
 
     // Each field given is typed in and then left, so it gets the field check.
-    static const std::map<int, std::size_t> kDigits = {
-        {ctl::kKeyText1, kKeyText1Digits}, {ctl::kKeyText2, kKeyText2Digits},
-        {ctl::kKeyText3, kKeyText3Digits}, {ctl::kCbcIv, kCbcIvDigits},
-        {ctl::kCtrIvec, kCtrIvecDigits},   {ctl::kCtrNonce, kCtrNonceDigits},
-    };
     for (const auto& [id, text] : options.hexFields) {
         window.setWindowText(id, text);
-        if (!dlg.ValidateHexField(id, kDigits.at(id))) return kExitRunFailed;
+        if (!dlg.ValidateHexField(id, *HexFieldDigits(id))) return kExitUsage;
     }
     if (options.input) window.setWindowText(ctl::kInputPath, *options.input);
     if (options.output) window.setWindowText(ctl::kOutputPath, *options.output);
+    // A value longer than its field is refused (never cut) before the run.
+    if (!dlg.UpdateData(true)) return kExitUsage;
+
+    // Data written to standard output must not get the result text mixed in.
+    const bool outputIsStdout = options.mode != kModeCbcMac && options.output &&
+                                platform::IsStandardOutput(*options.output);
+    std::ostream& results = outputIsStdout ? std::cerr : std::cout;
 
     dlg.OnClicked(ctl::kRun);
 
+    if (!dlg.m_resultText.empty()) results << dialog::LfLineEnds(dlg.m_resultText) << std::endl;
+    if (dlg.m_endRequest != 0) {
+        std::cerr << "cipherbench-cli: " << strsignal(dlg.m_endRequest) << ": "
+                  << (!dlg.m_resultText.empty() ? "the run had finished first"
+                                                : "the run was stopped and its output removed")
+                  << std::endl;
+        platform::EndBySignal(dlg.m_endRequest);
+    }
     if (dlg.m_resultText.empty()) {
         if (window.messageCount() == 0) std::cerr << "cipherbench-cli: nothing was run\n";
         return kExitRunFailed;
     }
-    std::cout << ConsoleLines(dlg.m_resultText) << std::endl;
     return kExitSuccess;
 }

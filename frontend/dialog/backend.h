@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dialog {
 
@@ -19,10 +20,22 @@ enum class Icon { None, Error, Warning, Question, Information };
 enum class Answer { Ok = 1, Cancel = 2 };
 
 struct MessageBoxRequest {
+    MessageBoxRequest() = default;
+    MessageBoxRequest(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
+                      Icon icon = Icon::None, std::string detail = {})
+        : text(std::move(text)),
+          caption(std::move(caption)),
+          buttons(buttons),
+          icon(icon),
+          detail(std::move(detail)) {}
+
     std::string text;  // UTF-8
     std::string caption;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    // The system's words for the cause, shown after the text (for example
+    // "No space left on device"); empty when there is none.
+    std::string detail;
 
     bool operator==(const MessageBoxRequest&) const = default;
 };
@@ -55,6 +68,9 @@ public:
     virtual void enable(int id, bool enabled) = 0;
 
     virtual void setFocus(int id) = 0;
+    // The control that has the keyboard focus; nothing when none of the
+    // dialog's controls has it.
+    virtual std::optional<int> focusedControl() const = 0;
 
     // Limits what the user can type into an edit control, in characters.
     // Text the program puts there is not limited.

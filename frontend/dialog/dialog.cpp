@@ -25,9 +25,9 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 }
 
 Answer Dialog::MessageBox(std::string_view text, std::string_view caption, Buttons buttons,
-                          Icon icon) const {
-    return m_backend.messageBox(
-        MessageBoxRequest{std::string(text), std::string(caption), buttons, icon});
+                          Icon icon, std::string_view detail) const {
+    return m_backend.messageBox(MessageBoxRequest{std::string(text), std::string(caption), buttons,
+                                                  icon, std::string(detail)});
 }
 
 std::string Dialog::GetDlgItemText(int id) const { return m_backend.windowText(id); }

@@ -48,13 +48,16 @@ public:
     bool UpdateData(bool saveAndValidate = true);
 
     Answer MessageBox(std::string_view text, std::string_view caption,
-                      Buttons buttons = Buttons::Ok, Icon icon = Icon::None) const;
+                      Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                      std::string_view detail = {}) const;
 
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, std::string_view text);
     void EnableItem(int id, bool enabled);
     bool IsItemEnabled(int id) const;
     void GotoDlgCtrl(int id);
+    // The control with the keyboard focus, if it is one of the dialog's.
+    std::optional<int> GetFocusedItem() const { return m_backend.focusedControl(); }
     // Sets an icon resource as the window's large and small icon.
     void SetIcon(int iconResourceId) { m_backend.setIcon(iconResourceId); }
 

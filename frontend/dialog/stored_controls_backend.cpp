@@ -47,6 +47,11 @@ void StoredControlsBackend::setFocus(int id) {
     m_focus = id;
 }
 
+std::optional<int> StoredControlsBackend::focusedControl() const {
+    if (m_focus == kStaticId) return std::nullopt;
+    return m_focus;
+}
+
 void StoredControlsBackend::limitText(int id, std::size_t maxChars) {
     mutableState(id).maxChars = maxChars;
 }
@@ -106,6 +111,15 @@ void StoredControlsBackend::leave(Dialog& dialog, int id) {
     requireReachable(id);
     m_focus = kStaticId;
     dialog.OnFocusLost(id);
+}
+
+void StoredControlsBackend::pressEnter(Dialog& dialog) {
+    const ControlSpec* focused = m_template.find(m_focus);
+    const int target = focused != nullptr && focused->kind == ControlKind::PushButton
+                           ? m_focus
+                           : m_template.defaultButton();
+    if (target == kStaticId || !state(target).enabled) return;
+    dialog.OnClicked(target);
 }
 
 }  // namespace dialog

@@ -32,6 +32,7 @@ public:
     bool isEnabled(int id) const override;
     void enable(int id, bool enabled) override;
     void setFocus(int id) override;
+    std::optional<int> focusedControl() const override;
     void limitText(int id, std::size_t maxChars) override;
     bool pumpOneMessage() override;
     void appendSystemMenuEntry(int command, std::string_view text) override;
@@ -50,6 +51,10 @@ public:
     void type(int id, std::string_view text);
     // Moves the focus from an edit elsewhere: the dialog handles the loss.
     void leave(Dialog& dialog, int id);
+    // Presses Enter where the focus is: the default button is clicked
+    // while the focus stays (unless a push button has it, which takes the
+    // key itself).
+    void pressEnter(Dialog& dialog);
 
     // Checks one radio button and clears the rest of its group, without a
     // click notification (what loading a radio member does).

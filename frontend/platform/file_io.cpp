@@ -4,34 +4,94 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/injected_faults.h"
 
 namespace platform {
+
+InjectedFaults& Faults() {
+    static InjectedFaults faults;
+    return faults;
+}
 
 namespace {
 
 // Largest transfer of one read or write call that Linux carries out whole.
 constexpr std::int64_t kMaxTransfer = 0x7FFFF000;
 
+constexpr const char* kInUseText = "the file is in use by another open of it";
+
+thread_local std::string t_lastError;
+
+void FailWith(const char* text) { t_lastError = text; }
+void FailWithErrno(int error) { t_lastError = std::strerror(error); }
+
+// The files open as input, by identity: what an output file is checked
+// against, with or without locks.
+struct HeldInput {
+    int fd;
+    dev_t device;
+    ino_t inode;
+};
+std::mutex g_heldMutex;
+std::vector<HeldInput> g_heldInputs;
+
+void HoldInput(int fd, const struct stat& status) {
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    g_heldInputs.push_back({fd, status.st_dev, status.st_ino});
+}
+
+void ReleaseInput(int fd) {
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    std::erase_if(g_heldInputs, [fd](const HeldInput& held) { return held.fd == fd; });
+}
+
+bool IsHeldInput(const struct stat& status) {
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    return std::any_of(g_heldInputs.begin(), g_heldInputs.end(), [&](const HeldInput& held) {
+        return held.device == status.st_dev && held.inode == status.st_ino;
+    });
+}
+
+enum class Lock { Taken, Unsupported, Refused };
+
 // Takes a lock of the given type over the whole file for this open file
-// description, without waiting.
-bool LockWholeFile(int fd, short type) {
+// description, without waiting. A file system without such locks answers
+// ENOLCK or EINVAL; the caller then relies on the files' identity.
+Lock LockWholeFile(int fd, short type) {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;  // to the end, however long the file grows
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    int error = Faults().lockError;
+    if (error == 0 && fcntl(fd, F_OFD_SETLK, &lock) != 0) error = errno;
+    if (error == 0) return Lock::Taken;
+    if (error == ENOLCK || error == EINVAL) return Lock::Unsupported;
+    if (error == EAGAIN || error == EACCES)
+        FailWith(kInUseText);
+    else
+        FailWithErrno(error);
+    return Lock::Refused;
 }
 
 // Opens without waiting (a FIFO without a peer would block the open),
 // then makes the descriptor blocking again for the transfers.
 int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
     const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        FailWithErrno(errno);
+        return -1;
+    }
     const int status = fcntl(fd, F_GETFL);
     if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        FailWithErrno(errno);
         close(fd);
         return -1;
     }
@@ -46,26 +106,52 @@ bool PathExists(const std::string& path) {
 }
 
 int OpenInputFile(const std::string& path, bool readWrite) {
+    t_lastError.clear();
     const int fd = OpenWithoutWaiting(path, readWrite ? O_RDWR : O_RDONLY);
     if (fd < 0) return -1;
     struct stat status;
-    // A shared lock: other readers may hold one too, a writer cannot.
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !LockWholeFile(fd, F_RDLCK)) {
+    bool usable = fstat(fd, &status) == 0;
+    if (!usable) {
+        FailWithErrno(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        usable = false;
+        if (S_ISDIR(status.st_mode))
+            FailWithErrno(EISDIR);
+        else
+            FailWith("not a regular file");
+    } else {
+        // A shared lock: other readers may hold one too, a writer cannot.
+        usable = LockWholeFile(fd, F_RDLCK) != Lock::Refused;
+    }
+    if (!usable) {
         close(fd);
         return -1;
     }
+    HoldInput(fd, status);
     return fd;
 }
 
 int CreateOutputFile(const std::string& path) {
+    t_lastError.clear();
     const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return -1;
-    // Locked before it is truncated: when the name reaches a file that is
-    // held as input (a link to it), the lock fails and the file is intact.
+    // Checked and locked before it is truncated: when the name reaches a
+    // file that is held as input (a link to it), the file stays intact.
     // A device (such as /dev/null) has nothing to truncate.
     struct stat status;
-    if (!LockWholeFile(fd, F_WRLCK) || fstat(fd, &status) != 0 ||
-        (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)) {
+    bool usable = fstat(fd, &status) == 0;
+    if (!usable) {
+        FailWithErrno(errno);
+    } else if (IsHeldInput(status)) {
+        usable = false;
+        FailWith(kInUseText);
+    } else if (LockWholeFile(fd, F_WRLCK) == Lock::Refused) {
+        usable = false;
+    } else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+        usable = false;
+        FailWithErrno(errno);
+    }
+    if (!usable) {
         close(fd);
         return -1;
     }
@@ -73,20 +159,38 @@ int CreateOutputFile(const std::string& path) {
 }
 
 std::int64_t FileSize(int fd) {
+    t_lastError.clear();
     struct stat status;
-    if (fstat(fd, &status) != 0) return -1;
+    if (fstat(fd, &status) != 0) {
+        FailWithErrno(errno);
+        return -1;
+    }
     return status.st_size;
 }
 
-bool SeekTo(int fd, std::int64_t offset) { return lseek(fd, offset, SEEK_SET) == offset; }
+bool SeekTo(int fd, std::int64_t offset) {
+    t_lastError.clear();
+    if (lseek(fd, offset, SEEK_SET) == offset) return true;
+    FailWithErrno(errno);
+    return false;
+}
 
 std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
+    t_lastError.clear();
+    InjectedFaults& faults = Faults();
     std::int64_t done = 0;
     while (done < count) {
-        const std::int64_t step = count - done < kMaxTransfer ? count - done : kMaxTransfer;
+        if (faults.beforeRead) faults.beforeRead(fd);
+        if (faults.readsBeforeFailure == 0) {
+            FailWithErrno(EIO);
+            return -1;
+        }
+        if (faults.readsBeforeFailure > 0) --faults.readsBeforeFailure;
+        const std::int64_t step = std::min(count - done, kMaxTransfer);
         const ssize_t got = read(fd, buffer + done, static_cast<std::size_t>(step));
         if (got < 0) {
             if (errno == EINTR) continue;
+            FailWithErrno(errno);
             return -1;
         }
         if (got == 0) break;
@@ -96,22 +200,43 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
 }
 
 std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count) {
+    t_lastError.clear();
     std::int64_t done = 0;
     while (done < count) {
-        const std::int64_t step = count - done < kMaxTransfer ? count - done : kMaxTransfer;
+        const std::int64_t step = std::min(count - done, kMaxTransfer);
         const ssize_t put = write(fd, buffer + done, static_cast<std::size_t>(step));
         if (put < 0) {
             if (errno == EINTR) continue;
+            FailWithErrno(errno);
             return done > 0 ? done : -1;
         }
-        if (put == 0) break;
+        if (put == 0) {
+            FailWith("nothing could be written");
+            break;
+        }
         done += put;
     }
     return done;
 }
 
-void CloseFile(int fd) {
-    if (fd >= 0) close(fd);
+void DiscardOutputFile(int fd, const std::string& path) {
+    struct stat open;
+    if (fd < 0 || fstat(fd, &open) != 0 || !S_ISREG(open.st_mode)) return;
+    struct stat named;
+    if (lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == open.st_dev &&
+        named.st_ino == open.st_ino && unlink(path.c_str()) == 0)
+        return;
+    if (ftruncate(fd, 0) != 0) {
+        // Nothing more can be done; the run reports its failure anyway.
+    }
 }
+
+void CloseFile(int fd) {
+    if (fd < 0) return;
+    ReleaseInput(fd);
+    close(fd);
+}
+
+std::string LastErrorText() { return t_lastError; }
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 // open of it, and an output file is held exclusively. On POSIX the share
 // modes are open file description locks, which also conflict between two
 // opens in the same process, so the same file reached under two names is
-// caught before anything is written.
+// caught before anything is written. Where the file system has no such
+// locks, the files held as input are recognised by their identity instead.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ int OpenInputFile(const std::string& path, bool readWrite);
 
 // Creates the file, or opens the existing one, holds it exclusively and
 // only then truncates it to length 0 (a regular file; a device is written
-// as it is); write-only, permissions read and write. -1 on failure, in
-// which case an existing file was not changed.
+// as it is); write-only, permissions read and write. Refuses a file that
+// is held as input. -1 on failure, in which case an existing file was not
+// changed.
 int CreateOutputFile(const std::string& path);
 
 // Size of the open file; -1 on failure.
@@ -37,6 +39,18 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count);
 // -1 when nothing could be written.
 std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count);
 
+// After a failed run: removes the regular output file open as fd, which
+// CreateOutputFile made or emptied, so no partial output is left behind.
+// Its name is removed only while it still names that file (a name that
+// now leads elsewhere, or a link to it, is left alone and the file is
+// emptied instead). Devices and pipes are left as they are.
+void DiscardOutputFile(int fd, const std::string& path);
+
 void CloseFile(int fd);
+
+// The cause of the last failure of a call above on this thread, as the
+// system words it ("No space left on device"); empty when the failure had
+// no system cause.
+std::string LastErrorText();
 
 }  // namespace platform

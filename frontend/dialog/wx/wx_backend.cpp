@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "dialog/dialog.h"
+#include "dialog/line_ends.h"
 #include "dialog/utf8.h"
 #include "dialog/wx/icon_resources.h"
 
@@ -47,24 +48,6 @@ wxString ToWx(std::string_view text) { return wxString::FromUTF8(text.data(), te
 std::string FromWx(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
-}
-
-// Windows' multi-line edit controls keep CR LF line ends; GTK keeps LF.
-std::string ToLf(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out.push_back(text[i]);
-    return out;
-}
-
-std::string ToCrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
 }
 
 // GTK's themes size entries, buttons and radio buttons for touch: padded
@@ -442,6 +425,9 @@ void WxBackend::onEditChar(int id, wxKeyEvent& event) {
     event.Skip();
 }
 
+// A paste goes in whole, never cut at the limit: a text that no longer
+// fits is refused with a message when the dialog reads its fields, so a
+// cut name or key is never used unseen.
 void WxBackend::onEditPaste(int id, wxClipboardTextEvent& event) {
     const auto limit = m_maxChars.find(id);
     if (limit == m_maxChars.end()) {
@@ -459,9 +445,8 @@ void WxBackend::onEditPaste(int id, wxClipboardTextEvent& event) {
     long to = 0;
     edit->GetSelection(&from, &to);
     const std::size_t kept = edit->GetValue().length() - static_cast<std::size_t>(to - from);
-    const std::size_t room = kept < limit->second ? limit->second - kept : 0;
-    pasted = pasted.BeforeFirst('\n').Left(room);
-    if (pasted.length() < room || room == 0) wxBell();
+    pasted = pasted.BeforeFirst('\n');
+    if (kept + pasted.length() > limit->second) wxBell();
     edit->WriteText(pasted);
 }
 
@@ -470,7 +455,7 @@ std::string WxBackend::windowText(int id) const {
     if (window == nullptr) return {};
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         const std::string text = FromWx(edit->GetValue());
-        return IsMultiLineEdit(m_template, id) ? ToCrLf(text) : text;
+        return IsMultiLineEdit(m_template, id) ? CrLfLineEnds(text) : text;
     }
     if (id == 0) return FromWx(m_window->GetTitle());
     return FromWx(window->GetLabel());
@@ -481,7 +466,8 @@ void WxBackend::setWindowText(int id, std::string_view text) {
     if (window == nullptr) return;
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         // ChangeValue: a program's change is no user's edit.
-        edit->ChangeValue(ToWx(IsMultiLineEdit(m_template, id) ? ToLf(text) : std::string(text)));
+        edit->ChangeValue(
+            ToWx(IsMultiLineEdit(m_template, id) ? LfLineEnds(text) : std::string(text)));
         return;
     }
     if (id == 0)
@@ -538,6 +524,7 @@ Answer WxBackend::messageBox(const MessageBoxRequest& request) {
             break;
     }
     wxMessageDialog box(m_window, ToWx(request.text), ToWx(request.caption), style);
+    if (!request.detail.empty()) box.SetExtendedMessage(ToWx(request.detail));
     return box.ShowModal() == wxID_OK ? Answer::Ok : Answer::Cancel;
 }
 

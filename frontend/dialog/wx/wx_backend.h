@@ -73,6 +73,7 @@ public:
     bool isEnabled(int id) const override;
     void enable(int id, bool enabled) override;
     void setFocus(int id) override;
+    std::optional<int> focusedControl() const override { return focusedId(); }
     void limitText(int id, std::size_t maxChars) override;
     Answer messageBox(const MessageBoxRequest& request) override;
     bool pumpOneMessage() override;
