@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <span>
 
@@ -28,12 +27,6 @@ constexpr const char kUsage[] =
     "Installs the Blockforge libraries into the system's library folders, or\n"
     "removes them. --root DIR works below DIR instead of / (no administrator\n"
     "rights needed there).\n";
-
-std::string OwnExecutable() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ std::optional<InstallerOptions> ParseInstallerOptions(const std::vector<std::str
 }
 
 std::vector<std::string> ElevationCommand(const std::vector<std::string>& arguments) {
-    const std::string self = OwnExecutable();
+    const std::string self = programPath();
     if (self.empty() || access(kPkexec, X_OK) != 0) return {};
     std::vector<std::string> command = {kPkexec, self};
     command.insert(command.end(), arguments.begin(), arguments.end());
