@@ -149,6 +149,33 @@ TEST(MemoryBackend, RecordsMessagesAndAnswersQuestionsFromTheScript) {
     EXPECT_EQ(window.pickerRequests.size(), 3u);
 }
 
+// Enter clicks the default button while the focus stays where it is, so
+// the dialog can see which field the caret was in.
+TEST(MemoryBackend, EnterClicksTheDefaultButtonAndKeepsTheFocus) {
+    MemoryBackend window(kTemplate);
+    TestDialog dlg(kTemplate, window);
+    EXPECT_EQ(dlg.GetFocusedItem(), std::nullopt);
+    window.type(30, "ab");
+    EXPECT_EQ(dlg.GetFocusedItem(), 30);
+    window.pressEnter(dlg);
+    EXPECT_EQ(dlg.clicks, 1);
+    EXPECT_EQ(dlg.GetFocusedItem(), 30);
+    window.leave(dlg, 30);
+    EXPECT_EQ(dlg.GetFocusedItem(), std::nullopt);
+    window.enable(40, false);
+    window.pressEnter(dlg);
+    EXPECT_EQ(dlg.clicks, 1);  // a disabled default button takes no Enter
+}
+
+TEST(ConsoleBackend, PrintsTheSystemsCauseAfterTheMessage) {
+    std::ostringstream out;
+    ConsoleBackend console(kTemplate, out, nullptr, ConsoleBackend::QuestionPolicy::AskTerminal);
+    TestDialog dlg(kTemplate, console);
+    dlg.MessageBox("failed.", "Error", Buttons::Ok, Icon::None, "No space left on device");
+    dlg.MessageBox("failed again.", "Error");
+    EXPECT_EQ(out.str(), "Error: failed. (No space left on device)\nError: failed again.\n");
+}
+
 TEST(ConsoleBackend, WritesCaptionAndTextAndDeclinesQuestionsWithoutATerminal) {
     std::ostringstream out;
     std::FILE* notATerminal = std::tmpfile();

@@ -20,6 +20,7 @@
 #include "control_ids.h"
 #include "dialog/memory_backend.h"
 #include "dialog_templates.h"
+#include "hex_text.h"
 
 namespace frontend_testing {
 
@@ -193,6 +194,38 @@ inline Bytes ExpectedOutput(const Expectation& e, Bytes data) {
     }
     if (status != 0) throw std::runtime_error("direct library call failed");
     return data;
+}
+
+// FNV-1a over the bytes, to compare a file with what it should hold.
+inline std::uint64_t Checksum(const Bytes& bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3u;
+    return hash;
+}
+
+// The checksum of a regular file; 0 for anything else.
+inline std::uint64_t FileChecksum(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return 0;
+    return Checksum(ReadFile(path));
+}
+
+// The bytes a run over `content` gives with the dialog's default key, IV,
+// ivec and nonce (128-bit AES).
+inline Bytes ProcessedWithDefaults(std::int32_t mode, const Bytes& content) {
+    using namespace cipherbench;
+    Bytes key(32), iv(16), ivec(8), nonce(4);
+    HexTextToBytes(key.data(), kDefaultKeyText1, 16);
+    HexTextToBytes(iv.data(), kDefaultCbcIvText, 16);
+    HexTextToBytes(ivec.data(), kDefaultCtrIvecText, 8);
+    HexTextToBytes(nonce.data(), kDefaultCtrNonceText, 4);
+    Expectation e;
+    e.mode = mode;
+    e.key = key.data();
+    e.iv = iv.data();
+    e.ivec = ivec.data();
+    e.nonce = nonce.data();
+    return ExpectedOutput(e, content);
 }
 
 inline std::string Hex(const Bytes& bytes) {

@@ -126,6 +126,62 @@ TEST(ValidateHexField, ReportsAgainEachTimeTheFieldIsLeft) {
     EXPECT_EQ(bench.window.messages.size(), 2u);
 }
 
+// Enter runs while the caret is still in a field. The field gets its check
+// first, exactly as leaving it would, so Enter and a click on the run
+// button always run with the same key, and an invalid text never runs.
+TEST(ValidateHexField, EnterInAFieldChecksItBeforeTheRun) {
+    frontend_testing::TempDir dir;
+    frontend_testing::WriteFile(dir.file("in.bin"), frontend_testing::RandomBytes(64, 1));
+    struct Case {
+        const char* name;
+        int controlId;
+        std::string typed;
+        bool runs;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"short key", ctl::kKeyText1, "1", true, std::string(31, '0') + "1"},
+        {"empty IV", ctl::kCbcIv, "", true, std::string(32, '0')},
+        {"invalid key", ctl::kKeyText1, "ZZ", false, "ZZ"},
+        {"invalid third key part", ctl::kKeyText3, "12G4", false, "12G4"},
+    };
+    for (const Case& c : cases) {
+        // Once by Enter in the field, once by a click on the run button
+        // after leaving it: the same outcome.
+        std::array<std::array<std::uint8_t, 32>, 2> keys{};
+        std::array<std::array<std::uint8_t, 16>, 2> ivs{};
+        for (int byClick = 0; byClick < 2; ++byClick) {
+            Bench bench;
+            bench.select(ctl::kKey256);
+            bench.setText(ctl::kInputPath, dir.file("in.bin"));
+            bench.setText(ctl::kOutputPath, dir.file("out.bin"));
+            bench.window.type(c.controlId, c.typed);
+            if (byClick) {
+                bench.window.leave(bench.dlg, c.controlId);
+                if (!bench.window.messages.empty()) continue;  // the click never comes
+                bench.window.click(bench.dlg, ctl::kRun);
+            } else {
+                bench.window.pressEnter(bench.dlg);
+            }
+            EXPECT_EQ(bench.window.windowText(c.controlId), c.after) << c.name;
+            EXPECT_EQ(bench.result() != "", c.runs) << c.name;
+            if (!c.runs) {
+                ASSERT_EQ(bench.window.messages.size(), 1u) << c.name;
+                EXPECT_EQ(bench.window.messages[0].text, "設定データが不正です。(0-9,A-F)");
+                EXPECT_EQ(bench.window.focus(), c.controlId) << c.name;
+                EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin"))) << c.name;
+            }
+            keys[byClick] = bench.dlg.m_key;
+            ivs[byClick] = bench.dlg.m_cbcIv;
+        }
+        if (c.runs) {
+            EXPECT_EQ(keys[0], keys[1]) << c.name;
+            EXPECT_EQ(ivs[0], ivs[1]) << c.name;
+        }
+        std::filesystem::remove(dir.file("out.bin"));
+    }
+}
+
 TEST(RunSettings, RadioPositionsMapToLibraryCodes) {
     struct Case {
         std::int32_t position;

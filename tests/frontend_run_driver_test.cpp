@@ -17,8 +17,8 @@ using dialog::Buttons;
 using dialog::Icon;
 using dialog::MessageBoxRequest;
 
-MessageBoxRequest ErrorBox(const std::string& text) {
-    return {text, "Error", Buttons::Ok, Icon::None};
+MessageBoxRequest ErrorBox(const std::string& text, const std::string& detail = {}) {
+    return {text, "Error", Buttons::Ok, Icon::None, detail};
 }
 
 const MessageBoxRequest kOverwriteQuestion{"元ファイルに上書きします！", "Warning",
@@ -39,7 +39,7 @@ TEST(CipherbenchDialog, StartsWithTheDefaultsAndTheRulesOfTheDefaultChoices) {
     EXPECT_EQ(w.windowText(ctl::kInputPath), "");
     EXPECT_EQ(w.state(ctl::kKeyText1).maxChars, 32u);
     EXPECT_EQ(w.state(ctl::kCtrNonce).maxChars, 8u);
-    EXPECT_EQ(w.state(ctl::kOutputPath).maxChars, 256u);
+    EXPECT_EQ(w.state(ctl::kOutputPath).maxChars, 4096u);  // the system's path limit
     EXPECT_EQ(w.state(ctl::kResult).maxChars, std::nullopt);
     // CBC encryption, 128-bit key.
     for (int id :
@@ -177,16 +177,17 @@ TEST_F(DriverFixture, ChecksTheNamesInOrderAndStopsAtTheFirstFailure) {
         std::string inputName, outputName;
         int mode;
         std::string message;  // empty: the run succeeds
+        std::string detail;   // the system's cause
     };
     const Case cases[] = {
-        {"no input, no output", "", "", ctl::kCbcEncrypt, "入力ファイルを指定してください。"},
+        {"no input, no output", "", "", ctl::kCbcEncrypt, "入力ファイルを指定してください。", ""},
         {"missing input, no output", dir.file("missing"), "", ctl::kCbcEncrypt,
-         "入力ファイルがありません。"},
-        {"no output", input, "", ctl::kCbcEncrypt, "出力ファイルを指定してください。"},
-        {"no output for ECB", input, "", ctl::kEcbDecrypt, "出力ファイルを指定してください。"},
-        {"CBC-MAC needs no output", input, "", ctl::kCbcMac, ""},
+         "入力ファイルがありません。", ""},
+        {"no output", input, "", ctl::kCbcEncrypt, "出力ファイルを指定してください。", ""},
+        {"no output for ECB", input, "", ctl::kEcbDecrypt, "出力ファイルを指定してください。", ""},
+        {"CBC-MAC needs no output", input, "", ctl::kCbcMac, "", ""},
         {"a folder passes the existence test", dir.path().string(), output, ctl::kCbcEncrypt,
-         "入力ファイルがオープンできません。"},
+         "入力ファイルがオープンできません。", "Is a directory"},
     };
     for (const Case& c : cases) {
         Bench b;
@@ -201,7 +202,7 @@ TEST_F(DriverFixture, ChecksTheNamesInOrderAndStopsAtTheFirstFailure) {
             EXPECT_NE(b.result(), "") << c.name;
         } else {
             ASSERT_EQ(b.window.messages.size(), 1u) << c.name;
-            EXPECT_EQ(b.window.messages[0], ErrorBox(c.message)) << c.name;
+            EXPECT_EQ(b.window.messages[0], ErrorBox(c.message, c.detail)) << c.name;
             EXPECT_EQ(b.result(), "") << c.name;
         }
     }
@@ -269,15 +270,16 @@ TEST_F(DriverFixture, ANameOverTheLimitFailsTheExchangeAndKeepsThePreviousResult
     const std::string previous = bench.result();
     ASSERT_NE(previous, "");
     const int pumpedBefore = bench.window.pumped();
-    const std::string longName = dir.file(std::string(200, 'n') + "/" + std::string(100, 'm'));
+    const std::string longName = dir.file(std::string(4000, 'n') + "/" + std::string(100, 'm'));
     bench.setText(ctl::kOutputPath, longName);  // as a file picker would
     bench.run();
     ASSERT_EQ(bench.window.messages.size(), 1u);
-    EXPECT_EQ(bench.window.messages[0].text, "Enter no more than 256 characters.");
+    EXPECT_EQ(bench.window.messages[0].text, "Enter no more than 4096 characters.");
     EXPECT_EQ(bench.window.focus(), ctl::kOutputPath);
     EXPECT_EQ(bench.result(), previous);
     EXPECT_EQ(bench.window.pumped(), pumpedBefore);
-    EXPECT_FALSE(fs::exists(longName));
+    std::error_code tooLong;
+    EXPECT_FALSE(fs::exists(longName, tooLong));
 }
 
 TEST_F(DriverFixture, ConvertsOnlyTheTextsTheModeAndKeySizeUse) {

@@ -102,11 +102,12 @@ void RunAndCompare(const TempDir& dir, const std::string& input, const Bytes& co
         return;
     }
     if (emptyChunked) {
-        // The chunked path makes no call for an empty file: a failure.
+        // The chunked path makes no call for an empty file: a failure,
+        // which leaves no output behind.
         ASSERT_EQ(b.window.messages.size(), 1u) << what;
         EXPECT_EQ(b.window.messages[0].text, kFailure[s.mode]) << what;
         EXPECT_EQ(b.result(), "") << what;
-        EXPECT_EQ(ReadFile(output).size(), 0u) << what;
+        EXPECT_FALSE(fs::exists(output)) << what;
         return;
     }
     ASSERT_TRUE(b.window.messages.empty()) << what << ": " << b.window.messages[0].text;
@@ -328,7 +329,7 @@ TEST(Runners, CbcMacOfAnEmptyFileIsTheIv) {
     }
 }
 
-TEST(Runners, ASecondNameOfTheInputAsOutputIsRefusedAndTheInputIsUntouched) {
+TEST(Runners, ASecondNameOfTheInputAsOutputAsksBeforeOverwriting) {
     TempDir dir;
     const std::string input = dir.file("in.bin");
     const Bytes content = RandomBytes(4096, 21);
@@ -342,10 +343,10 @@ TEST(Runners, ASecondNameOfTheInputAsOutputIsRefusedAndTheInputIsUntouched) {
             Bench b;
             RunSpec s;
             s.mode = mode;
-            RunThrough(b, s, input, output);
+            RunThrough(b, s, input, output);  // the question is answered Cancel
             ASSERT_EQ(b.window.messages.size(), 1u) << output;
-            EXPECT_EQ(b.window.messages[0].text, "出力ファイルがオープンできません。");
-            EXPECT_EQ(b.window.messages[0].caption, "Error");
+            EXPECT_EQ(b.window.messages[0].text, "元ファイルに上書きします！");
+            EXPECT_EQ(b.window.messages[0].caption, "Warning");
             EXPECT_EQ(b.result(), "");
             EXPECT_EQ(ReadFile(input), content) << output;
         }

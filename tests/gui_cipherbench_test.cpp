@@ -4,6 +4,8 @@
 // the file pickers, the keys, the About box.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -389,14 +391,47 @@ TEST_F(CipherbenchWindowTest, EnterInAFieldOrOnARadioButtonRuns) {
     EXPECT_EQ(interceptor_.messages.size(), 2u);
 }
 
-TEST_F(CipherbenchWindowTest, EnterRunsWithTheShortTextUnpadded) {
-    // The field keeps the focus, so its check has not run: the converter
-    // completes the text on the right. The run fails on the missing input;
-    // the field shows what was typed.
+TEST_F(CipherbenchWindowTest, EnterChecksTheFocusedFieldAsLeavingItWould) {
+    // A short text is padded before the run reads it, so Enter and a
+    // click on the run button use the same key. The run then fails on the
+    // missing input.
     user_->typeInto(ctl::kCbcIv, "abc");
     user_->key(WXK_RETURN);
-    EXPECT_EQ(text(ctl::kCbcIv), "abc");
-    EXPECT_EQ(dlg_->m_cbcIvText, "abc");
+    EXPECT_EQ(text(ctl::kCbcIv), "00000000000000000000000000000abc");
+    EXPECT_EQ(dlg_->m_cbcIvText, "00000000000000000000000000000abc");
+    ASSERT_EQ(interceptor_.messages.size(), 1u);
+    EXPECT_EQ(interceptor_.messages[0].text, "入力ファイルを指定してください。");
+
+    // An invalid text is reported, the focus stays, and nothing runs.
+    const fs::path input = makeFile("in.bin", 64);
+    chooseFiles(input, folder_ / "out.bin");
+    user_->typeInto(ctl::kKeyText1, "ZZ");
+    user_->key(WXK_RETURN);
+    ASSERT_EQ(interceptor_.messages.size(), 2u);
+    EXPECT_EQ(interceptor_.messages[1].text, kInvalidHex);
+    EXPECT_EQ(window_->focusedId(), ctl::kKeyText1);
+    EXPECT_EQ(text(ctl::kKeyText1), "ZZ");
+    EXPECT_EQ(text(ctl::kResult), "");
+    EXPECT_FALSE(fs::exists(folder_ / "out.bin"));
+}
+
+TEST_F(CipherbenchWindowTest, APasteTooLongForItsFieldIsRefusedWholeNotCut) {
+    const fs::path input = makeFile("in.bin", 64);
+    chooseFiles(input, folder_ / "out.bin");
+    const std::string key(40, 'A');  // the field takes 32 digits
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(key));
+    wxTheClipboard->Close();
+    user_->typeInto(ctl::kKeyText1, "");
+    user_->key('v', wxMOD_CONTROL);
+    EXPECT_EQ(text(ctl::kKeyText1), key);
+
+    user_->click(ctl::kRun);
+    ASSERT_EQ(interceptor_.messages.size(), 1u);
+    EXPECT_EQ(interceptor_.messages[0].text, "Enter no more than 32 characters.");
+    EXPECT_EQ(window_->focusedId(), ctl::kKeyText1);
+    EXPECT_EQ(text(ctl::kResult), "");
+    EXPECT_FALSE(fs::exists(folder_ / "out.bin"));
 }
 
 TEST_F(CipherbenchWindowTest, EscapeCancelsTheDialog) {

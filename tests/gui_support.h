@@ -110,8 +110,8 @@ public:
         Settle();
     }
 
-    void key(int keyCode) {
-        m_simulator.Char(keyCode);
+    void key(int keyCode, int modifiers = wxMOD_NONE) {
+        m_simulator.Char(keyCode, modifiers);
         Settle();
     }
 

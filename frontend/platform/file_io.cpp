@@ -222,13 +222,14 @@ std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count) 
 void DiscardOutputFile(int fd, const std::string& path) {
     struct stat open;
     if (fd < 0 || fstat(fd, &open) != 0 || !S_ISREG(open.st_mode)) return;
+    // Emptied first: another hard link to the file keeps no partial data.
+    if (ftruncate(fd, 0) != 0) {
+        // The name is still removed below; the run reports its failure.
+    }
     struct stat named;
     if (lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == open.st_dev &&
-        named.st_ino == open.st_ino && unlink(path.c_str()) == 0)
-        return;
-    if (ftruncate(fd, 0) != 0) {
-        // Nothing more can be done; the run reports its failure anyway.
-    }
+        named.st_ino == open.st_ino)
+        unlink(path.c_str());
 }
 
 void CloseFile(int fd) {

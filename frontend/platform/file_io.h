@@ -39,11 +39,11 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count);
 // -1 when nothing could be written.
 std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count);
 
-// After a failed run: removes the regular output file open as fd, which
-// CreateOutputFile made or emptied, so no partial output is left behind.
-// Its name is removed only while it still names that file (a name that
-// now leads elsewhere, or a link to it, is left alone and the file is
-// emptied instead). Devices and pipes are left as they are.
+// After a failed run: empties the regular output file open as fd, which
+// CreateOutputFile made or emptied, and removes its name, so no partial
+// output is left behind. The name is removed only while it still names
+// that file (a name that now leads elsewhere, or a symbolic link to it,
+// stays). Devices and pipes are left as they are.
 void DiscardOutputFile(int fd, const std::string& path);
 
 void CloseFile(int fd);

@@ -1,7 +1,8 @@
 // Full path names as the window system forms them: a relative name is
 // joined to the current folder, "." and ".." are folded and repeated
 // separators merged. Purely lexical: links are not followed and the file
-// need not exist.
+// need not exist. Whether two names reach one file is decided by
+// SameFile (same_file.h), never by comparing these texts.
 #pragma once
 
 #include <optional>

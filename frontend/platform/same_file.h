@@ -11,6 +11,9 @@ namespace platform {
 // same path, a hard link, a symbolic link and a path through links all
 // name the input, while two names that merely look alike as text do not.
 // A name that reaches no existing file is no other file's name.
+// The question is the platform's: a system whose names work otherwise
+// answers it by its own rule (on Windows the full path names, compared
+// without regard to the case of ASCII letters).
 bool SameFile(const std::string& a, const std::string& b);
 
 // Whether the name reaches the file that standard output writes to (such

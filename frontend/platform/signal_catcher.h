@@ -2,7 +2,8 @@
 // a run. While a SignalCatcher lives such a signal is only recorded, so the
 // run stops at a safe point and removes the output it created, or finishes
 // its work in place, instead of dying with a half-written file. The program
-// then ends as the signal asked.
+// then ends as the signal asked. One catcher lives at a time (around one
+// run).
 #pragma once
 
 namespace platform {

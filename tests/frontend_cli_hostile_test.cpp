@@ -1,0 +1,438 @@
+// cipherbench-cli as a process against a hostile user and system: links
+// and ".." in the names, an input that grows or shrinks while it runs, a
+// full disk, signals, inputs that are no regular file, over-long fields and
+// standard output as the output. Every case checks the input file's
+// checksum afterwards, and that a failed run leaves no output behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "frontend_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace cipherbench;
+using namespace frontend_testing;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+// How the process ended.
+struct Ending {
+    int status = -1;  // exit status, or -1 when a signal ended it
+    int signal = 0;   // the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+class CliProcess {
+public:
+    // Starts the program with standard input from /dev/null; standard output
+    // goes to `stdoutPath` (a file of the logs folder unless given), standard
+    // error to a file of the logs folder.
+    CliProcess(const TempDir& logs, const std::vector<std::string>& args,
+               std::string stdoutPath = {})
+        : m_out(stdoutPath.empty() ? logs.file("stdout.txt") : stdoutPath),
+          m_err(logs.file("stderr.txt")) {
+        std::vector<std::string> words = {CIPHERBENCH_CLI};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CliProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // Whether the process has the file open (by its resolved name).
+    bool hasOpen(const std::string& path) const {
+        const std::string wanted = fs::weakly_canonical(path).string();
+        std::error_code ec;
+        for (const auto& entry :
+             fs::directory_iterator("/proc/" + std::to_string(m_pid) + "/fd", ec)) {
+            std::error_code ignored;
+            if (fs::read_symlink(entry.path(), ignored).string() == wanted) return true;
+        }
+        return false;
+    }
+
+    Ending wait() {
+        int raw = 0;
+        waitpid(m_pid, &raw, 0);
+        m_pid = -1;
+        Ending ending;
+        if (WIFEXITED(raw)) ending.status = WEXITSTATUS(raw);
+        if (WIFSIGNALED(raw)) ending.signal = WTERMSIG(raw);
+        std::error_code ec;
+        if (fs::is_regular_file(m_out, ec)) {
+            const Bytes out = ReadFile(m_out);
+            ending.out.assign(out.begin(), out.end());
+        }
+        const Bytes err = ReadFile(m_err);
+        ending.err.assign(err.begin(), err.end());
+        return ending;
+    }
+
+private:
+    std::string m_out;
+    std::string m_err;
+    pid_t m_pid = -1;
+};
+
+// Waits (up to a minute) until the condition holds.
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// One hostile case. The folder holds "in.bin", "other/in.bin", "lnk" ->
+// "other/sub", "hard.bin" (a hard link to the input) and "here" -> the
+// folder. Names are relative to the folder unless absolute.
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;  // "IN" and "OUT" stand for the names below
+    std::string input = "in.bin";
+    std::string output = "out.bin";
+    std::int64_t size = 4096;
+    std::function<void(const std::string& folder)> arrange{};
+    // While the program runs: what starts the action, and the action.
+    enum class When { Never, OutputExists, InputOpen } when = When::Never;
+    std::function<void(CliProcess&, const std::string& input)> action{};
+    // Expected:
+    int status = 0;
+    int signal = 0;
+    std::string errHas{};  // a piece of standard error
+    enum class InputAfter {
+        Unchanged,
+        Processed,
+        Grown,
+        Shrunk,
+        Custom
+    } inputAfter = InputAfter::Unchanged;
+    std::string writtenFile{};  // holds the processed input afterwards
+    bool outputRemains = false;
+};
+
+class CliHostile : public ::testing::Test {
+protected:
+    TempDir dir;
+    TempDir logs;
+    std::string folder = dir.path().string();
+    Bytes otherContent = RandomBytes(4096, 99);
+
+    std::string resolve(const std::string& name) const {
+        return name.empty() || name[0] == '/' ? name : folder + "/" + name;
+    }
+
+    Bytes prepare(const CliCase& c) {
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path() / "other" / "sub");
+        const Bytes content = c.size > 4 * kMiB
+                                  ? WriteSparsePatternFile(dir.file("in.bin"), c.size, 3)
+                                  : RandomBytes(static_cast<std::size_t>(c.size), 3);
+        if (c.size <= 4 * kMiB) WriteFile(dir.file("in.bin"), content);
+        WriteFile(dir.file("other/in.bin"), otherContent);
+        fs::create_directory_symlink("other/sub", dir.path() / "lnk");
+        fs::create_hard_link(dir.path() / "in.bin", dir.path() / "hard.bin");
+        fs::create_directory_symlink(dir.path(), dir.path() / "here");
+        if (c.arrange) c.arrange(folder);
+        return content;
+    }
+
+    void check(const CliCase& c) {
+        SCOPED_TRACE(c.name);
+        const Bytes content = prepare(c);
+        const std::string input = resolve(c.input);
+        const std::string output = resolve(c.output);
+        std::error_code ec;
+        const std::string realInput =
+            fs::is_regular_file(input, ec) ? fs::canonical(input).string() : input;
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg == "IN" ? input : arg == "OUT" ? output : arg);
+
+        CliProcess process(logs, args);
+        ASSERT_GT(process.pid(), 0);
+        if (c.when == CliCase::When::OutputExists) {
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(output); }));
+        }
+        if (c.when == CliCase::When::InputOpen) {
+            ASSERT_TRUE(WaitUntil([&] { return process.hasOpen(realInput); }));
+        }
+        if (c.action) c.action(process, realInput);
+        const Ending ending = process.wait();
+
+        EXPECT_EQ(ending.status, c.status) << ending.err;
+        EXPECT_EQ(ending.signal, c.signal) << ending.err;
+        if (!c.errHas.empty()) {
+            EXPECT_NE(ending.err.find(c.errHas), std::string::npos) << ending.err;
+        }
+
+        switch (c.inputAfter) {
+            case CliCase::InputAfter::Unchanged:
+                EXPECT_EQ(FileChecksum(realInput), Checksum(content)) << "input changed";
+                break;
+            case CliCase::InputAfter::Processed:
+                EXPECT_EQ(FileChecksum(realInput),
+                          Checksum(ProcessedWithDefaults(kModeCtr, content)));
+                break;
+            case CliCase::InputAfter::Grown: {
+                const Bytes now = ReadFile(realInput);
+                ASSERT_GT(now.size(), content.size());
+                EXPECT_EQ(Checksum(Bytes(now.begin(), now.begin() + content.size())),
+                          Checksum(content));
+                break;
+            }
+            case CliCase::InputAfter::Shrunk: {
+                const Bytes now = ReadFile(realInput);
+                ASSERT_LT(now.size(), content.size());
+                EXPECT_EQ(Checksum(now),
+                          Checksum(Bytes(content.begin(), content.begin() + now.size())));
+                break;
+            }
+            case CliCase::InputAfter::Custom:
+                break;
+        }
+        EXPECT_EQ(FileChecksum(dir.file("other/in.bin")) == Checksum(otherContent),
+                  c.writtenFile != "other/in.bin");
+        if (!c.writtenFile.empty()) {
+            EXPECT_EQ(FileChecksum(resolve(c.writtenFile)),
+                      Checksum(ProcessedWithDefaults(kModeCtr, content)))
+                << c.writtenFile;
+        } else if (!c.outputRemains) {
+            EXPECT_FALSE(fs::is_regular_file(output, ec) && !fs::equivalent(output, realInput, ec))
+                << "a failed run left its output";
+        }
+    }
+};
+
+const std::vector<std::string> kCtr = {"-i", "IN", "-o", "OUT", "-m", "ctr"};
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST_F(CliHostile, LinksAndDotDot) {
+    const CliCase cases[] = {
+        {.name = "output through a link and ..",
+         .args = kCtr,
+         .output = "lnk/../in.bin",
+         .writtenFile = "other/in.bin"},
+        {.name = "output through a link and .., with --yes",
+         .args = With(kCtr, {"--yes"}),
+         .output = "lnk/../in.bin",
+         .writtenFile = "other/in.bin"},
+        {.name = "input through a link and ..",
+         .args = With(kCtr, {"--yes"}),
+         .input = "lnk/../in.bin",
+         .output = "in.bin",
+         .inputAfter = CliCase::InputAfter::Custom,
+         .outputRemains = true},
+        {.name = "a hard link, no terminal to ask",
+         .args = kCtr,
+         .output = "hard.bin",
+         .status = 1,
+         .errHas = "元ファイルに上書きします！"},
+        {.name = "a path through a link to the folder, --yes",
+         .args = With(kCtr, {"--yes"}),
+         .output = "here/in.bin",
+         .inputAfter = CliCase::InputAfter::Processed},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
+// Two chunks, processed slowly (the table engine), so the input can be
+// changed or a signal sent while the first is in work.
+const std::vector<std::string> kSlow = With(kCtr, {"-p", "x86", "-t", "2"});
+constexpr std::int64_t kTwoChunks = 72 * kMiB;
+
+TEST_F(CliHostile, InputsThatChangeDuringTheRun) {
+    const CliCase cases[] = {
+        // Exactly the size measured at the open is processed.
+        {.name = "grows",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action =
+             [](CliProcess&, const std::string& input) {
+                 std::ofstream(input, std::ios::binary | std::ios::app) << std::string(kMiB, 'g');
+             },
+         .inputAfter = CliCase::InputAfter::Grown,
+         .writtenFile = "out.bin"},
+        {.name = "shrinks",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = [](CliProcess&, const std::string& input) { fs::resize_file(input, kMiB); },
+         .status = 1,
+         .errHas = "(入力ファイルが実行中に短くなりました。)",
+         .inputAfter = CliCase::InputAfter::Shrunk},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
+TEST_F(CliHostile, Signals) {
+    const auto send = [](int signal) {
+        return [signal](CliProcess& process, const std::string&) { kill(process.pid(), signal); };
+    };
+    const CliCase cases[] = {
+        // The run stops, removes its output, and the program ends by the signal.
+        {.name = "SIGINT",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGINT),
+         .status = -1,
+         .signal = SIGINT,
+         .errHas = "the run was stopped and its output removed"},
+        {.name = "SIGTERM",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGTERM),
+         .status = -1,
+         .signal = SIGTERM,
+         .errHas = "the run was stopped and its output removed"},
+        // In place the run is finished first: the input is whole.
+        {.name = "SIGTERM in place",
+         .args = With(kSlow, {"--yes"}),
+         .output = "hard.bin",
+         .size = kTwoChunks,
+         .when = CliCase::When::InputOpen,
+         .action = send(SIGTERM),
+         .status = -1,
+         .signal = SIGTERM,
+         .errHas = "the run had finished first",
+         .inputAfter = CliCase::InputAfter::Processed},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
+TEST_F(CliHostile, InputsThatAreNoRegularFileAndOverLongFields) {
+    const CliCase cases[] = {
+        {.name = "a FIFO",
+         .args = kCtr,
+         .input = "fifo",
+         .arrange = [](const std::string& f) { mkfifo((f + "/fifo").c_str(), 0600); },
+         .status = 1,
+         .errHas = "入力ファイルがオープンできません。 (not a regular file)",
+         .inputAfter = CliCase::InputAfter::Custom},
+        {.name = "a folder",
+         .args = kCtr,
+         .input = "other",
+         .status = 1,
+         .errHas = "入力ファイルがオープンできません。 (Is a directory)",
+         .inputAfter = CliCase::InputAfter::Custom},
+        {.name = "a device",
+         .args = kCtr,
+         .input = "/dev/zero",
+         .status = 1,
+         .errHas = "(not a regular file)",
+         .inputAfter = CliCase::InputAfter::Custom},
+        {.name = "an output name over the system's limit",
+         .args = kCtr,
+         .output = std::string(4097, 'o'),
+         .status = 2,
+         .errHas = "Enter no more than 4096 characters."},
+        {.name = "a key over its field",
+         .args = With(kCtr, {"--key1", std::string(33, '1')}),
+         .status = 2,
+         .errHas = "Enter no more than 32 characters."},
+        {.name = "an invalid nonce",
+         .args = With(kCtr, {"--nonce", "12345G"}),
+         .status = 2,
+         .errHas = "設定データが不正です。"},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
+TEST_F(CliHostile, FullDisks) {
+    check({.name = "/dev/full",
+           .args = kCtr,
+           .output = "/dev/full",
+           .status = 1,
+           .errHas = "Error: CTR暗号化/復号化に失敗しました。 (No space left on device)",
+           .outputRemains = true});
+    EXPECT_TRUE(fs::exists("/dev/full"));
+
+    TempDir mountPoint;
+    const std::string where = mountPoint.path().string();
+    if (mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                     << "); the full-file-system case runs as root";
+    struct Unmount {
+        std::string where;
+        ~Unmount() { umount2(where.c_str(), MNT_DETACH); }
+    } unmount{where};
+    for (const char* threads : {"1", "2"}) {
+        check({.name = "a tmpfs of 1 MiB",
+               .args = With(kCtr, {"-t", threads}),
+               .output = where + "/out.bin",
+               .size = 3 * kMiB,
+               .status = 1,
+               .errHas = "Error: CTR暗号化/復号化に失敗しました。 (No space left on device)"});
+        EXPECT_TRUE(fs::is_empty(where)) << "the partial output remains";
+    }
+}
+
+// Data written to standard output stays clean: the result text goes to
+// standard error then.
+TEST_F(CliHostile, StandardOutputAsTheOutput) {
+    const Bytes content = prepare({.name = "stdout", .args = {}});
+    const Bytes expected = ProcessedWithDefaults(kModeCtr, content);
+    const std::string data = dir.file("data.bin");
+    for (const std::string& name :
+         {std::string("/dev/stdout"), std::string("/proc/self/fd/1"), data}) {
+        SCOPED_TRACE(name);
+        CliProcess process(logs, {"-i", dir.file("in.bin"), "-o", name, "-m", "ctr"}, data);
+        const Ending ending = process.wait();
+        ASSERT_EQ(ending.status, 0) << ending.err;
+        EXPECT_EQ(FileChecksum(data), Checksum(expected));
+        EXPECT_NE(ending.err.find("[CTR暗号化/復号化]"), std::string::npos) << ending.err;
+        EXPECT_EQ(FileChecksum(dir.file("in.bin")), Checksum(content));
+    }
+    // Through a pipe.
+    const std::string command = std::string("'") + CIPHERBENCH_CLI + "' -i '" + dir.file("in.bin") +
+                                "' -o /dev/stdout -m ctr 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Bytes piped;
+    std::uint8_t buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        piped.insert(piped.end(), buffer, buffer + got);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(Checksum(piped), Checksum(expected));
+}
+
+}  // namespace
