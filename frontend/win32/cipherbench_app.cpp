@@ -1,7 +1,8 @@
 #include "win32/cipherbench_app.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// The common controls' header needs the types of windows.h.
+#include <commctrl.h>
 
 #include "cipherbench_dlg.h"
 #include "dialog/win32/win32_backend.h"
