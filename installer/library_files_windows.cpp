@@ -47,10 +47,9 @@ bool replaceFile(const std::string& source, const std::string& target) {
     // The copy takes the source's attributes; a read-only or hidden library
     // in lib\ must not become a system file that cannot be replaced or
     // deleted later.
-    const bool replaced =
-        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-        MoveFileExW(temporary.c_str(), to.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const bool replaced = SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+                          MoveFileExW(temporary.c_str(), to.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) DeleteFileW(temporary.c_str());
     return replaced;
 }
