@@ -31,6 +31,14 @@ bool fileExists(const std::string& path) {
     return GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A folder (or a link to one) in place of a library; Windows names no FIFO
+// or device inside a folder.
+bool isNonRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(dialog::Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 bool replaceFile(const std::string& source, const std::string& target) {
     const std::wstring from = dialog::Wide(source);
     const std::wstring to = dialog::Wide(target);

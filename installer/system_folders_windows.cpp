@@ -31,6 +31,8 @@ std::string belowRoot(const std::string& root, const std::string& folder) {
 
 }  // namespace
 
+bool isRealRoot(const std::string& root) { return root.empty(); }
+
 SystemFolders knownSystemFolders(const std::string& root) {
     // The shell's known-folder calls want COM on this thread; a thread that
     // already has it in another model keeps it (RPC_E_CHANGED_MODE), and

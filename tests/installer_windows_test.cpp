@@ -157,6 +157,23 @@ TEST_F(WindowsInstallerTest, MissingSourceIsNamedAndNothingIsCopied) {
               "カレントフォルダに'Blockforge64.dll'ファイルが有りません!");
 }
 
+// A folder where a library should be is refused by name before anything is
+// copied.
+TEST_F(WindowsInstallerTest, FolderInPlaceOfALibraryIsRefused) {
+    for (const char* name : {k64BitLibrary, k32BitLibrary}) {
+        SetUp();
+        fs::remove(program_ / "lib" / name);
+        fs::create_directory(program_ / "lib" / name);
+        LibraryInstaller installer = twoFolders();
+        const auto report = installer.install();
+        EXPECT_EQ(report.text, forgeinstaller::nonRegularSourceMessage(name));
+        EXPECT_EQ(report.caption, "Error");
+        EXPECT_EQ(entries(system_), 0u);
+        EXPECT_EQ(entries(systemX86_), 0u);
+        TearDown();
+    }
+}
+
 // A read-only library in lib\ (as from read-only media) is installed as an
 // ordinary file, so that it can be replaced and uninstalled later.
 TEST_F(WindowsInstallerTest, ReadOnlySourceInstallsAsAnOrdinaryFile) {
