@@ -50,7 +50,12 @@ bool replaceFile(const std::string& source, const std::string& target) {
         temporary = temporaryBeside(to, attempt);
         if (CopyFileW(from.c_str(), temporary.c_str(), TRUE)) break;
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            // The name was free, so whatever a failed copy left there (a
+            // full disk midway) is ours to remove.
+            DeleteFileW(temporary.c_str());
+            return false;
+        }
     }
     // The copy takes the source's attributes; a read-only or hidden library
     // in lib\ must not become a system file that cannot be replaced or

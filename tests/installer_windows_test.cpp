@@ -189,6 +189,22 @@ TEST_F(WindowsInstallerTest, ReadOnlySourceInstallsAsAnOrdinaryFile) {
     EXPECT_EQ(installer.uninstall().text, kUninstalled);
 }
 
+// A source that another program holds open without sharing cannot be
+// read: the failure message, the installed file unchanged, no temporary.
+TEST_F(WindowsInstallerTest, UnreadableSourceFailsWithoutTrace) {
+    LibraryInstaller installer = twoFolders();
+    ASSERT_EQ(installer.install().text, kInstalled);
+    writeFile(program_ / "lib" / k64BitLibrary, "64-bit library v2");
+    HANDLE locked = CreateFileW((program_ / "lib" / k64BitLibrary).c_str(), GENERIC_READ, 0,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(installer.install().text, kInstallFailed);
+    CloseHandle(locked);
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(entries(system_), 1u) << "no temporary left";
+    EXPECT_TRUE(installer.installed());
+}
+
 // A read-only target cannot be deleted: the failure message, the flag stays,
 // the 32-bit file already deleted stays deleted.
 TEST_F(WindowsInstallerTest, UndeletableTargetReportsFailure) {
