@@ -1,4 +1,4 @@
 // Forgeinstaller: installs and removes the Blockforge libraries.
 #include "forgeinstaller_app.h"
 
-wxIMPLEMENT_APP(forgeinstaller::CForgeinstallerApp);
+int main(int argc, char** argv) { return forgeinstaller::InstallerMain(argc, argv); }

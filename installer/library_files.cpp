@@ -1,16 +1,21 @@
 #include "library_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/posix_io.h"
 
 extern char** environ;
 
@@ -38,26 +43,58 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+// Holds back the signals that end a program while a temporary file exists,
+// so that it never stays behind: one that arrives meanwhile is taken again,
+// with its old disposition, when the file has been renamed or removed.
+// Process-wide, because the toolkit's threads may receive the signal too.
+class TerminationDeferred {
+public:
+    TerminationDeferred() {
+        struct sigaction record = {};
+        record.sa_handler = [](int signal) { s_pending = signal; };
+        record.sa_flags = SA_RESTART;
+        sigfillset(&record.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &record, &old_[i]);
     }
-    return true;
-}
+    ~TerminationDeferred() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+        if (const int signal = s_pending; signal != 0) {
+            s_pending = 0;
+            raise(signal);
+        }
+    }
+    TerminationDeferred(const TerminationDeferred&) = delete;
+    TerminationDeferred& operator=(const TerminationDeferred&) = delete;
+
+private:
+    static constexpr std::array kSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    static inline volatile std::sig_atomic_t s_pending = 0;
+    std::array<struct sigaction, kSignals.size()> old_;
+};
 
 bool copyContents(int from, int to) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = platform::ReadSome(from, buffer.data(), buffer.size());
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+        if (!platform::WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
     }
+}
+
+// Opens a regular file for reading. Opening does not wait (a FIFO would
+// wait for a writer) and the opened file itself is checked, so nothing
+// swapped in after an earlier look is read either.
+int openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -67,8 +104,13 @@ bool fileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool isNonRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool replaceFile(const std::string& source, const std::string& target) {
-    Descriptor input(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor input(openRegularFile(source));
     if (input.get() < 0) return false;
 
     // A hidden name beside the target, on the same file system, so that the
@@ -83,6 +125,7 @@ bool replaceFile(const std::string& source, const std::string& target) {
     }
     std::string temporary =
         target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+    const TerminationDeferred deferred;
     Descriptor output(mkostemp(temporary.data(), O_CLOEXEC));
     if (output.get() < 0) return false;
 

@@ -31,6 +31,14 @@ bool fileExists(const std::string& path) {
     return GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A folder (or a link to one) in place of a library; Windows names no FIFO
+// or device inside a folder.
+bool isNonRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(dialog::Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 bool replaceFile(const std::string& source, const std::string& target) {
     const std::wstring from = dialog::Wide(source);
     const std::wstring to = dialog::Wide(target);
@@ -42,15 +50,19 @@ bool replaceFile(const std::string& source, const std::string& target) {
         temporary = temporaryBeside(to, attempt);
         if (CopyFileW(from.c_str(), temporary.c_str(), TRUE)) break;
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            // The name was free, so whatever a failed copy left there (a
+            // full disk midway) is ours to remove.
+            DeleteFileW(temporary.c_str());
+            return false;
+        }
     }
     // The copy takes the source's attributes; a read-only or hidden library
     // in lib\ must not become a system file that cannot be replaced or
     // deleted later.
-    const bool replaced =
-        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-        MoveFileExW(temporary.c_str(), to.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const bool replaced = SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+                          MoveFileExW(temporary.c_str(), to.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) DeleteFileW(temporary.c_str());
     return replaced;
 }

@@ -25,6 +25,10 @@ std::string missingSourceMessage(const char* fileName) {
     return std::string("カレントフォルダに'") + fileName + "'ファイルが有りません!";
 }
 
+std::string nonRegularSourceMessage(const char* fileName) {
+    return std::string("lib フォルダの'") + fileName + "'は通常のファイルではありません。";
+}
+
 LibraryInstaller::LibraryInstaller(SystemFolders folders, std::string programFolder,
                                    bool changesLoaderCache)
     : folders_(std::move(folders)),
@@ -59,6 +63,10 @@ Report LibraryInstaller::install() {
     const std::string source32 = sourcePath(k32BitLibrary);
     if (twoFolders_ && !fileExists(source64)) return {missingSourceMessage(k64BitLibrary), kError};
     if (!fileExists(source32)) return {missingSourceMessage(k32BitLibrary), kError};
+    // A FIFO or a device would be read without end, or wait for a writer.
+    if (twoFolders_ && isNonRegularFile(source64))
+        return {nonRegularSourceMessage(k64BitLibrary), kError};
+    if (isNonRegularFile(source32)) return {nonRegularSourceMessage(k32BitLibrary), kError};
 
     // No rollback: a file already copied stays when a later copy fails.
     const bool copied = twoFolders_

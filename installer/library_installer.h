@@ -56,4 +56,7 @@ private:
 // The missing-file message, naming the file.
 std::string missingSourceMessage(const char* fileName);
 
+// The message for a source that is a folder, FIFO, device or socket.
+std::string nonRegularSourceMessage(const char* fileName);
+
 }  // namespace forgeinstaller

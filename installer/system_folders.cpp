@@ -1,5 +1,6 @@
 #include "system_folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +17,15 @@ std::string underRoot(const std::string& root, const std::string& folder) {
 }
 
 }  // namespace
+
+// By identity, not by spelling: "//", "/.", "/usr/.." and a link to / all
+// name the system's root. A root that does not exist yet is a staging root.
+bool isRealRoot(const std::string& root) {
+    if (root.empty()) return true;
+    struct stat given, system;
+    return stat(root.c_str(), &given) == 0 && stat("/", &system) == 0 &&
+           given.st_dev == system.st_dev && given.st_ino == system.st_ino;
+}
 
 // The installer is a 64-bit program: two folders.
 SystemFolders knownSystemFolders(const std::string& root) {

@@ -17,7 +17,7 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The system's library folders, below root ("" or "/" for the real root).
+// The system's library folders, below root (see isRealRoot).
 // On Linux these are the multiarch folders of locally installed libraries,
 // both on the dynamic loader's default search path on Debian and Ubuntu.
 // On Windows they are the known folders System and SystemX86; below a
@@ -30,7 +30,8 @@ std::string programPath();
 // The folder of the running executable, without a trailing separator.
 std::string programFolder();
 
-// True when root names the real root, where the loader cache applies.
-inline bool isRealRoot(const std::string& root) { return root.empty() || root == "/"; }
+// True when root names the real root, where the loader cache applies. On
+// Windows only the empty root does.
+bool isRealRoot(const std::string& root);
 
 }  // namespace forgeinstaller

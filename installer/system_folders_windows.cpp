@@ -31,6 +31,8 @@ std::string belowRoot(const std::string& root, const std::string& folder) {
 
 }  // namespace
 
+bool isRealRoot(const std::string& root) { return root.empty(); }
+
 SystemFolders knownSystemFolders(const std::string& root) {
     // The shell's known-folder calls want COM on this thread; a thread that
     // already has it in another model keeps it (RPC_E_CHANGED_MODE), and
@@ -45,7 +47,8 @@ std::string programPath() {
     // The module path may be longer than MAX_PATH; grow until it fits.
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);

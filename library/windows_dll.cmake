@@ -22,18 +22,19 @@ file(CONFIGURE OUTPUT ${BLOCKFORGE_DEF_FILE}
   CONTENT "LIBRARY ${BLOCKFORGE_LIBRARY_NAME}.dll\nEXPORTS\n  ${export_lines}\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
 
-# dlltool of the same toolchain writes the MSVC import library. The 32-bit
-# functions are __cdecl: their import symbols carry the leading underscore
-# of the x86 C convention, while the DLL exports the plain names.
+# dlltool of the same toolchain writes the MSVC import library. For x86 it
+# gives the __cdecl symbols their leading underscore (_AES_keyExpansion)
+# and keeps the plain name as the name imported from the DLL.
 if(NOT CMAKE_DLLTOOL)
   message(FATAL_ERROR "the toolchain's dlltool was not found")
 endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(dlltool_machine -m i386:x86-64)
 else()
-  set(dlltool_machine -m i386 -U)
+  set(dlltool_machine -m i386)
 endif()
-set(BLOCKFORGE_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/bin/${BLOCKFORGE_LIBRARY_NAME}.lib)
+set(BLOCKFORGE_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/bin/${BLOCKFORGE_LIBRARY_NAME}.lib
+  CACHE INTERNAL "the MSVC import library of the DLL")
 add_custom_command(OUTPUT ${BLOCKFORGE_MSVC_IMPORT_LIBRARY}
   COMMAND ${CMAKE_DLLTOOL} ${dlltool_machine} -d ${BLOCKFORGE_DEF_FILE}
           -D ${BLOCKFORGE_LIBRARY_NAME}.dll -l ${BLOCKFORGE_MSVC_IMPORT_LIBRARY}

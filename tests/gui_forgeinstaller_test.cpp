@@ -80,29 +80,4 @@ TEST(ForgeinstallerWindow, InstallAndUninstallIntoAStagingRoot) {
     fs::remove_all(root);
 }
 
-TEST(ForgeinstallerOptions, RootAndElevation) {
-    std::string error;
-    EXPECT_FALSE(ParseInstallerOptions({}, error)->root.has_value());
-    EXPECT_EQ(ParseInstallerOptions({"--root", "/tmp/x"}, error)->root, "/tmp/x");
-    EXPECT_EQ(ParseInstallerOptions({"--root=/tmp/y"}, error)->root, "/tmp/y");
-    for (const std::vector<std::string>& bad :
-         std::vector<std::vector<std::string>>{{"--root"}, {"--root="}, {"--bogus"}, {"stray"}}) {
-        error.clear();
-        EXPECT_FALSE(ParseInstallerOptions(bad, error).has_value()) << bad[0];
-        EXPECT_FALSE(error.empty());
-    }
-    // pkexec by its absolute path, then this program by its own absolute
-    // path, then the arguments as they were: no shell in between.
-    const std::vector<std::string> command = ElevationCommand({"a b", "--x"});
-    if (access("/usr/bin/pkexec", X_OK) == 0) {
-        ASSERT_EQ(command.size(), 4u);
-        EXPECT_EQ(command[0], "/usr/bin/pkexec");
-        EXPECT_EQ(command[1], fs::read_symlink("/proc/self/exe").string());
-        EXPECT_EQ(command[2], "a b");
-        EXPECT_EQ(command[3], "--x");
-    } else {
-        EXPECT_TRUE(command.empty());
-    }
-}
-
 }  // namespace

@@ -1,7 +1,7 @@
 # Window tests: the real dialogs of the two programs on a virtual X display.
 # Registered where xvfb-run exists (CI installs it with xvfb).
 find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN AND TARGET cipherbench_gui AND TARGET forgeinstaller_gui)
+if(XVFB_RUN AND TARGET dialog_wx AND TARGET cipherbench_gui AND TARGET forgeinstaller_gui)
   set(gui_display_options -a -s "-screen 0 1024x768x24 -dpi 96")
   function(gui_test name)
     add_executable(${name} ${ARGN} gui_test_main.cpp)
@@ -24,4 +24,17 @@ if(XVFB_RUN AND TARGET cipherbench_gui AND TARGET forgeinstaller_gui)
   target_compile_definitions(gui_forgeinstaller_test PRIVATE
     FORGEINSTALLER_STAGE="$<TARGET_FILE_DIR:Forgeinstaller>")
   add_dependencies(gui_forgeinstaller_test Forgeinstaller)
+
+  # Elevation through Debian's pkexec and polkitd, started by a user who is
+  # not root. The script sets up the system bus, polkitd, a test user and a
+  # polkit rule, so it needs root (it reports itself skipped otherwise).
+  # Not in the sanitized tree: pkexec clears the environment, so the
+  # sanitizers' options would not reach the elevated program.
+  if(NOT BLOCKFORGE_SANITIZE)
+    add_test(NAME forgeinstaller_elevation
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/forgeinstaller_elevation_test.sh
+        $<TARGET_FILE:Forgeinstaller> ${CMAKE_BINARY_DIR})
+    set_tests_properties(forgeinstaller_elevation PROPERTIES
+      SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
+  endif()
 endif()

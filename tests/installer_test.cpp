@@ -2,13 +2,22 @@
 // what it reports, and how the installed flag follows.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -22,6 +31,7 @@ using forgeinstaller::k32BitLibrary;
 using forgeinstaller::k64BitLibrary;
 using forgeinstaller::LibraryInstaller;
 using forgeinstaller::missingSourceMessage;
+using forgeinstaller::nonRegularSourceMessage;
 using forgeinstaller::SystemFolders;
 
 std::string readFile(const fs::path& path) {
@@ -31,6 +41,40 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
+}
+
+// Runs work in a child process and returns what it returns, or
+// "(timed out)" when it takes more than seconds: an installer that waits on
+// a FIFO must fail the test, not hang it. prepare runs in the child first.
+std::string inChild(const std::function<std::string()>& work, int seconds = 10,
+                    const std::function<void()>& prepare = {}) {
+    int fromChild[2];
+    if (pipe(fromChild) != 0) return "(no pipe)";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fromChild[0]);
+        if (prepare) prepare();
+        const std::string result = work();
+        if (write(fromChild[1], result.data(), result.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(fromChild[1]);
+    std::string result;
+    pollfd wait{fromChild[0], POLLIN, 0};
+    char buffer[512];
+    for (;;) {
+        if (poll(&wait, 1, seconds * 1000) <= 0) {
+            kill(child, SIGKILL);
+            result = "(timed out)";
+            break;
+        }
+        const ssize_t got = read(fromChild[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fromChild[0]);
+    waitpid(child, nullptr, 0);
+    return result;
 }
 
 // A program folder with lib/ holding both libraries, and empty system
@@ -188,9 +232,9 @@ TEST_F(InstallerTest, FailedSecondCopyKeepsTheFirstAndTheFlag) {
 TEST_F(InstallerTest, FailedCopyLeavesTargetAndNoTemporary) {
     LibraryInstaller installer = twoFolders();
     ASSERT_EQ(installer.install().caption, "OK");
-    // A source that cannot be read fails the copy before the target changes.
+    // A source that cannot be opened fails the copy before the target changes.
     fs::remove(program_ / "lib" / k64BitLibrary);
-    fs::create_directory(program_ / "lib" / k64BitLibrary);
+    fs::create_symlink(root_ / "nowhere", program_ / "lib" / k64BitLibrary);
     EXPECT_EQ(installer.install().text, "インストールに失敗しました。");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
     EXPECT_EQ(entries(system_), 1u);
@@ -208,6 +252,225 @@ TEST_F(InstallerTest, FailedDeletionReportsAndKeepsTheFlag) {
     EXPECT_EQ(report.caption, "Error");
     EXPECT_FALSE(fs::exists(target32()));  // already deleted, not restored
     EXPECT_TRUE(installer.installed());
+}
+
+// Anything in lib/ that is not a regular file, under either name, directly
+// or through a link, is refused by name before anything is copied: a FIFO
+// would wait for a writer, a device would be read without end.
+TEST_F(InstallerTest, NonRegularSourceIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"link to a FIFO",
+         [this](const fs::path& p) {
+             ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);
+             fs::create_symlink(root_ / "fifo", p);
+         }},
+        {"link to a character device",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"socket",
+         [](const fs::path& p) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+             ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {k64BitLibrary, k32BitLibrary}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + name);
+            SetUp();
+            const fs::path source = program_ / "lib" / name;
+            fs::remove(source);
+            c.make(source);
+            const std::string text = inChild([this] { return twoFolders().install().text; });
+            EXPECT_EQ(text, nonRegularSourceMessage(name));
+            EXPECT_EQ(entries(system_), 0u);
+            EXPECT_EQ(entries(systemX86_), 0u);
+            TearDown();
+        }
+    }
+    EXPECT_EQ(nonRegularSourceMessage(k32BitLibrary),
+              "lib フォルダの'libBlockforge.so'は通常のファイルではありません。");
+}
+
+// The copy itself opens the source without waiting and checks what it
+// opened, so a FIFO put in place after the installer looked is refused too.
+TEST_F(InstallerTest, CopyRefusesAFifoSwappedInAfterTheCheck) {
+    writeFile(target64(), "old");
+    const fs::path fifo = root_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string result = inChild([&] {
+        return std::string(
+            forgeinstaller::replaceFile(fifo.string(), target64().string()) ? "copied" : "refused");
+    });
+    EXPECT_EQ(result, "refused");
+    EXPECT_EQ(readFile(target64()), "old");
+    EXPECT_EQ(entries(system_), 1u);
+}
+
+// A disk that fills during the copy: the installed file keeps its old
+// contents under its name and no temporary remains. The file size limit
+// makes the write fail part-way, as a full disk does.
+TEST_F(InstallerTest, FullDiskDuringTheCopyLeavesTheInstalledFile) {
+    LibraryInstaller installer = twoFolders();
+    ASSERT_EQ(installer.install().caption, "OK");
+    writeFile(program_ / "lib" / k64BitLibrary, std::string(1 << 20, 'n'));
+    const std::string text = inChild(
+        [this] {
+            LibraryInstaller again = twoFolders();
+            return again.install().text + (again.installed() ? " installed" : "");
+        },
+        10,
+        [] {
+            signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+            const rlimit limit{256 << 10, 256 << 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    // The flag was set at start from the files already there.
+    EXPECT_EQ(text, "インストールに失敗しました。 installed");
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(readFile(target32()), "32-bit library v1");
+    EXPECT_EQ(entries(system_), 1u);
+}
+
+// The same on a real full disk: a small tmpfs, mounted in a mount namespace
+// of the child's own so that nothing of it outlives the child. Skipped where
+// the test may not mount.
+TEST_F(InstallerTest, FullTmpfsDuringTheCopyLeavesTheInstalledFile) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    writeFile(program_ / "lib" / k64BitLibrary, std::string(1 << 20, 'n'));
+    const std::string result = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return std::string("(cannot mount)");
+        const fs::path system = disk / "x86_64", systemX86 = disk / "i386";
+        fs::create_directories(system);
+        fs::create_directories(systemX86);
+        writeFile(system / k64BitLibrary, "old");
+        LibraryInstaller installer({system.string(), systemX86.string()}, program_.string(), false);
+        installer.initialise();
+        const std::string text = installer.install().text;
+        return text + "|" + readFile(system / k64BitLibrary) + "|" +
+               std::to_string(entries(system)) + "|" + std::to_string(entries(systemX86));
+    });
+    if (result == "(cannot mount)") GTEST_SKIP() << "no right to mount a tmpfs here";
+    EXPECT_EQ(result, "インストールに失敗しました。|old|1|0");
+}
+
+// A signal that ends the program in the middle of a copy: the program still
+// ends by that signal, but only once the temporary file is gone, and the
+// installed file is the old one or the whole new one.
+TEST_F(InstallerTest, SignalDuringTheCopyLeavesNoTemporary) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SetUp();
+        writeFile(target64(), "old");
+        const std::string big(64 << 20, 'n');
+        writeFile(program_ / "lib" / k64BitLibrary, big);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            twoFolders().install();
+            _exit(0);
+        }
+        // Sent as soon as the temporary exists, so that it lands in the copy.
+        for (int i = 0; i < 20000 && entries(system_) < 2; ++i) usleep(100);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(entries(system_), 1u);
+        const std::string installed = readFile(target64());
+        EXPECT_TRUE(installed == "old" || installed == big) << installed.size() << " bytes";
+        TearDown();
+    }
+}
+
+// Links in the target folders: a target that is a link is replaced by the
+// file, never written through; a target folder that is a link is followed.
+TEST_F(InstallerTest, LinksAtTheTargetsAreReplacedNotWrittenThrough) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    writeFile(elsewhere, "not ours");
+    fs::create_symlink(elsewhere, target64());
+    fs::remove_all(systemX86_);
+    fs::create_directories(root_ / "real-x86");
+    fs::create_directory_symlink(root_ / "real-x86", systemX86_);
+    LibraryInstaller installer = twoFolders();
+    EXPECT_TRUE(installer.installed());  // the link counts as installed
+    ASSERT_EQ(installer.install().caption, "OK");
+    EXPECT_EQ(readFile(elsewhere), "not ours");
+    EXPECT_FALSE(fs::is_symlink(target64()));
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(readFile(root_ / "real-x86" / k32BitLibrary), "32-bit library v1");
+
+    fs::remove(target64());
+    fs::create_symlink(elsewhere, target64());
+    EXPECT_EQ(installer.uninstall().caption, "OK");
+    EXPECT_EQ(readFile(elsewhere), "not ours");  // the link went, not its file
+    EXPECT_FALSE(fs::exists(root_ / "real-x86" / k32BitLibrary));
+}
+
+// Odd characters in the folders and the program's path are only ever
+// bytes of a path: no shell sees them.
+TEST_F(InstallerTest, OddNamesInThePaths) {
+    const fs::path odd = root_ / "a b'$(touch x)\n\nc;*";
+    fs::create_directories(odd / "lib");
+    fs::copy(program_ / "lib", odd / "lib");
+    const fs::path system = root_ / "sys -rf" / "x";
+    const fs::path systemX86 = root_ / "--x86";
+    LibraryInstaller installer({system.string(), systemX86.string()}, odd.string(), false);
+    installer.initialise();
+    ASSERT_EQ(installer.install().caption, "OK");
+    EXPECT_EQ(readFile(system / k64BitLibrary), "64-bit library v1");
+    EXPECT_EQ(readFile(systemX86 / k32BitLibrary), "32-bit library v1");
+    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_EQ(installer.uninstall().caption, "OK");
+    EXPECT_FALSE(fs::exists(system / k64BitLibrary));
+}
+
+// Any spelling of the system's root is the real root, decided by identity.
+TEST(InstallerFolders, RealRootByIdentity) {
+    char pattern[] = "/tmp/forgeinstaller-roots-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::create_directory_symlink("/", folder / "to-root");
+    fs::create_directory_symlink(folder, folder / "to-folder");
+    struct Case {
+        std::string root;
+        bool real;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"/", true},
+        {"//", true},
+        {"/.", true},
+        {"///./", true},
+        {"/usr/..", true},
+        {(folder / "to-root").string(), true},
+        {(folder / "to-root").string() + "/", true},
+        {folder.string(), false},
+        {(folder / "to-folder").string(), false},
+        {(folder / "not-yet").string(), false},
+        {"/tmp", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(forgeinstaller::isRealRoot(c.root), c.real) << c.root;
+        // Folders below a real root are the system's own.
+        if (c.real) {
+            EXPECT_EQ(forgeinstaller::knownSystemFolders(c.root).system,
+                      "/usr/local/lib/x86_64-linux-gnu")
+                << c.root;
+        }
+    }
+    fs::remove_all(folder);
 }
 
 TEST(InstallerFolders, ProgramFolderIsTheExecutablesWhateverTheCurrentFolder) {

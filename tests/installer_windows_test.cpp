@@ -5,6 +5,7 @@
 // windows.h first.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,11 +57,12 @@ fs::path freshFolder() {
     static unsigned counter = 0;
     const fs::path folder =
         fs::temp_directory_path() /
-        fs::path(u8"フォージ-" + std::u8string(reinterpret_cast<const char8_t*>(
-                                      std::to_string(GetCurrentProcessId()).c_str())) +
-                 u8"-" +
-                 std::u8string(reinterpret_cast<const char8_t*>(
-                     std::to_string(counter++).c_str())));
+        fs::path(
+            u8"フォージ-" +
+            std::u8string(
+                reinterpret_cast<const char8_t*>(std::to_string(GetCurrentProcessId()).c_str())) +
+            u8"-" +
+            std::u8string(reinterpret_cast<const char8_t*>(std::to_string(counter++).c_str())));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -155,11 +157,29 @@ TEST_F(WindowsInstallerTest, MissingSourceIsNamedAndNothingIsCopied) {
               "カレントフォルダに'Blockforge64.dll'ファイルが有りません!");
 }
 
+// A folder where a library should be is refused by name before anything is
+// copied.
+TEST_F(WindowsInstallerTest, FolderInPlaceOfALibraryIsRefused) {
+    for (const char* name : {k64BitLibrary, k32BitLibrary}) {
+        SetUp();
+        fs::remove(program_ / "lib" / name);
+        fs::create_directory(program_ / "lib" / name);
+        LibraryInstaller installer = twoFolders();
+        const auto report = installer.install();
+        EXPECT_EQ(report.text, forgeinstaller::nonRegularSourceMessage(name));
+        EXPECT_EQ(report.caption, "Error");
+        EXPECT_EQ(entries(system_), 0u);
+        EXPECT_EQ(entries(systemX86_), 0u);
+        TearDown();
+    }
+}
+
 // A read-only library in lib\ (as from read-only media) is installed as an
 // ordinary file, so that it can be replaced and uninstalled later.
 TEST_F(WindowsInstallerTest, ReadOnlySourceInstallsAsAnOrdinaryFile) {
     const fs::path source = program_ / "lib" / k64BitLibrary;
-    ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     LibraryInstaller installer = twoFolders();
     ASSERT_EQ(installer.install().text, kInstalled);
     const DWORD attributes = GetFileAttributesW(target64().c_str());
@@ -167,6 +187,22 @@ TEST_F(WindowsInstallerTest, ReadOnlySourceInstallsAsAnOrdinaryFile) {
     EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(installer.install().text, kInstalled);
     EXPECT_EQ(installer.uninstall().text, kUninstalled);
+}
+
+// A source that another program holds open without sharing cannot be
+// read: the failure message, the installed file unchanged, no temporary.
+TEST_F(WindowsInstallerTest, UnreadableSourceFailsWithoutTrace) {
+    LibraryInstaller installer = twoFolders();
+    ASSERT_EQ(installer.install().text, kInstalled);
+    writeFile(program_ / "lib" / k64BitLibrary, "64-bit library v2");
+    HANDLE locked = CreateFileW((program_ / "lib" / k64BitLibrary).c_str(), GENERIC_READ, 0,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(installer.install().text, kInstallFailed);
+    CloseHandle(locked);
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(entries(system_), 1u) << "no temporary left";
+    EXPECT_TRUE(installer.installed());
 }
 
 // A read-only target cannot be deleted: the failure message, the flag stays,
@@ -197,14 +233,15 @@ TEST_F(WindowsInstallerTest, LibraryInUseIsReplacedWholeOrReported) {
     ASSERT_NE(library, nullptr);
     using Encrypt = int (*)(unsigned, unsigned, const unsigned char*, const unsigned char*,
                             unsigned char*, unsigned);
-    const auto encrypt =
-        reinterpret_cast<Encrypt>(reinterpret_cast<void*>(GetProcAddress(library, "AES_ECB_encrypt")));
+    const auto encrypt = reinterpret_cast<Encrypt>(
+        reinterpret_cast<void*>(GetProcAddress(library, "AES_ECB_encrypt")));
     ASSERT_NE(encrypt, nullptr);
 
     std::string other = original;
     for (char& c : other) c = static_cast<char>(~c);
     writeFile(program_ / "lib" / k64BitLibrary, other);
     const auto report = installer.install();
+    std::printf("reinstall over the loaded library: %s\n", report.caption.c_str());
     if (report.text == kInstalled) {
         EXPECT_EQ(readFile(target64()), other);
     } else {
@@ -232,12 +269,12 @@ TEST(WindowsInstallerFolders, ProgramFolderIsTheExecutablesWhateverTheCurrentFol
 TEST(WindowsInstallerFolders, KnownFoldersAndBelowARoot) {
     const SystemFolders real = forgeinstaller::knownSystemFolders("");
     // A 64-bit Windows (and wine's 64-bit prefix) has two system folders.
-    EXPECT_EQ(CompareStringOrdinal(fromUtf8(real.system).c_str(), -1, L"C:\\windows\\system32", -1,
-                                   TRUE),
-              CSTR_EQUAL)
+    EXPECT_EQ(
+        CompareStringOrdinal(fromUtf8(real.system).c_str(), -1, L"C:\\windows\\system32", -1, TRUE),
+        CSTR_EQUAL)
         << real.system;
-    EXPECT_EQ(CompareStringOrdinal(fromUtf8(real.systemX86).c_str(), -1,
-                                   L"C:\\windows\\syswow64", -1, TRUE),
+    EXPECT_EQ(CompareStringOrdinal(fromUtf8(real.systemX86).c_str(), -1, L"C:\\windows\\syswow64",
+                                   -1, TRUE),
               CSTR_EQUAL)
         << real.systemX86;
     const SystemFolders staged = forgeinstaller::knownSystemFolders("D:\\stage\\");
@@ -251,16 +288,18 @@ TEST(WindowsInstallerSystemFolders, InstallReinstallUninstall) {
     const fs::path program = freshFolder();
     fs::create_directories(program / "lib");
     fs::copy_file(builtLibrary(), program / "lib" / k64BitLibrary);
-    const fs::path peer = fs::absolute(fs::path(BLOCKFORGE_PEER_LIBRARY_FILE));
-    if (fs::exists(peer))
-        fs::copy_file(peer, program / "lib" / k32BitLibrary);
+    const std::string peer = BLOCKFORGE_PEER_LIBRARY_FILE;
+    if (!peer.empty())
+        fs::copy_file(fs::absolute(fs::path(peer)), program / "lib" / k32BitLibrary);
     else
         writeFile(program / "lib" / k32BitLibrary, "stands for the 32-bit library");
 
     LibraryInstaller installer(forgeinstaller::knownSystemFolders(""), utf8(program), false);
     installer.initialise();
     ASSERT_TRUE(installer.twoFolders());
-    if (installer.installed()) ASSERT_EQ(installer.uninstall().text, kUninstalled);
+    if (installer.installed()) {
+        ASSERT_EQ(installer.uninstall().text, kUninstalled);
+    }
 
     // One library missing: nothing copied.
     fs::rename(program / "lib" / k32BitLibrary, program / "32-bit aside");
@@ -273,7 +312,9 @@ TEST(WindowsInstallerSystemFolders, InstallReinstallUninstall) {
     EXPECT_EQ(readFile(fromUtf8(installer.target1())), readFile(builtLibrary()));
     EXPECT_EQ(readFile(fromUtf8(installer.target2())), readFile(program / "lib" / k32BitLibrary));
 
-    HMODULE library = LoadLibraryW(L"Blockforge64.dll");
+    // By name, searching the system folder only (this program's own folder
+    // holds the built library too).
+    HMODULE library = LoadLibraryExW(L"Blockforge64.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     ASSERT_NE(library, nullptr) << "the installed library is found by name";
     wchar_t loaded[MAX_PATH] = {};
     GetModuleFileNameW(library, loaded, MAX_PATH);

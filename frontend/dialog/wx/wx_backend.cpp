@@ -25,10 +25,6 @@
 #include "dialog/utf8.h"
 #include "dialog/wx/icon_resources.h"
 
-#if defined(__WXMSW__)
-#include <wx/msw/wrapwin.h>
-#endif
-
 namespace dialog {
 
 namespace {
@@ -69,20 +65,10 @@ constexpr const char* kButtonCss = "button { min-height: 0; min-width: 0; paddin
 constexpr const char* kRadioCss =
     "radiobutton { min-height: 0; padding: 0; } radiobutton label { margin: 0; padding: 0; }";
 
-// The dialog's window. On Windows the dialog's entries go into the real
-// system menu, and their commands reach the dialog as system commands.
+// The dialog's window.
 class DialogWindow : public wxDialog {
 public:
     using wxDialog::wxDialog;
-#if defined(__WXMSW__)
-    std::function<bool(int)> systemCommand;  // true when the command was the dialog's
-
-    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override {
-        if (message == WM_SYSCOMMAND && systemCommand && systemCommand(static_cast<int>(wParam)))
-            return 0;
-        return wxDialog::MSWWindowProc(message, wParam, lParam);
-    }
-#endif
 };
 
 bool IsMultiLineEdit(const DialogTemplate& dialogTemplate, int id) {
@@ -167,18 +153,6 @@ void WxBackend::create(Dialog& dialog) {
         if (m_owner == nullptr) style |= wxDIALOG_NO_PARENT;
         auto* window = new DialogWindow(m_owner, wxID_ANY, ToWx(m_template.caption),
                                         wxDefaultPosition, wxDefaultSize, style);
-#if defined(__WXMSW__)
-        window->systemCommand = [alive = m_alive](int command) {
-            WxBackend* self = *alive;
-            if (self == nullptr || self->m_dialog == nullptr) return false;
-            for (const auto& entry : self->m_systemMenu) {
-                if ((command & 0xFFF0) != entry.first) continue;
-                self->m_dialog->OnSysCommand(command);
-                return true;
-            }
-            return false;
-        };
-#endif
         m_window = window;
         m_font = DialogFont(m_template);
         m_window->SetFont(m_font);
@@ -562,13 +536,6 @@ std::optional<std::string> WxBackend::pickFile(const FilePickerRequest& request)
 
 void WxBackend::appendSystemMenuEntry(int command, std::string_view text) {
     m_systemMenu.emplace_back(command, std::string(text));
-#if defined(__WXMSW__)
-    if (m_window == nullptr) return;
-    if (HMENU menu = ::GetSystemMenu(static_cast<HWND>(m_window->GetHWND()), FALSE)) {
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), ToWx(text).wc_str());
-    }
-#endif
 }
 
 void WxBackend::setIcon(int iconResourceId) {
