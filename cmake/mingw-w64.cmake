@@ -25,3 +25,9 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 get_filename_component(BLOCKFORGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR
   /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${BLOCKFORGE_SOURCE_ROOT}/scripts/wine-run)
+# Tests that open windows on a virtual display run in a prefix of their own,
+# with a server started on that display for each run; they take the
+# RESOURCE_LOCK wine_window_prefix, one at a time.
+set(BLOCKFORGE_WINDOW_TEST_EMULATOR
+  /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-windows
+  ${BLOCKFORGE_SOURCE_ROOT}/scripts/wine-run --own-server)

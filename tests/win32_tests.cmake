@@ -14,6 +14,7 @@ if(XVFB_RUN AND TARGET cipherbench_gui)
   # One virtual display for the whole program: its windows need one.
   add_test(NAME win32_cipherbench_dialog_test
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -dpi 96"
-            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win32_cipherbench_dialog_test>)
-  set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300)
+            ${BLOCKFORGE_WINDOW_TEST_EMULATOR} $<TARGET_FILE:win32_cipherbench_dialog_test>)
+  set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300
+    RESOURCE_LOCK wine_window_prefix)
 endif()
