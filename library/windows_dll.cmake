@@ -35,9 +35,12 @@ else()
 endif()
 set(BLOCKFORGE_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/bin/${BLOCKFORGE_LIBRARY_NAME}.lib
   CACHE INTERNAL "the MSVC import library of the DLL")
+# Run beside the output: dlltool names the archive's members after the
+# path it is given, which should not carry the build folder.
 add_custom_command(OUTPUT ${BLOCKFORGE_MSVC_IMPORT_LIBRARY}
   COMMAND ${CMAKE_DLLTOOL} ${dlltool_machine} -d ${BLOCKFORGE_DEF_FILE}
-          -D ${BLOCKFORGE_LIBRARY_NAME}.dll -l ${BLOCKFORGE_MSVC_IMPORT_LIBRARY}
+          -D ${BLOCKFORGE_LIBRARY_NAME}.dll -l ${BLOCKFORGE_LIBRARY_NAME}.lib
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
   DEPENDS ${BLOCKFORGE_DEF_FILE}
   COMMENT "MSVC import library ${BLOCKFORGE_LIBRARY_NAME}.lib"
   VERBATIM)
