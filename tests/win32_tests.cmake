@@ -15,5 +15,8 @@ if(XVFB_RUN AND TARGET cipherbench_gui)
   add_test(NAME win32_cipherbench_dialog_test
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -dpi 96"
             ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win32_cipherbench_dialog_test>)
-  set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300)
+  # Wine gives a prefix one desktop, on the display of the program that
+  # opened it: window tests of one prefix run one at a time.
+  set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300
+    RESOURCE_LOCK wine_display)
 endif()
