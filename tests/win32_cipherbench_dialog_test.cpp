@@ -505,6 +505,16 @@ TEST_F(CipherbenchDialogTest, EnterInAFieldOrOnARadioButtonRunsAndEscapeCancels)
     EXPECT_EQ(window_->endedWith(), dialog::kIdCancel);
 }
 
+// Escape ends the dialog at once: the field that loses the focus as the
+// window goes is not checked any more.
+TEST_F(CipherbenchDialogTest, EscapeInABadFieldEndsWithoutItsCheck) {
+    typeInto(ctl::kKeyText1, "12G4");
+    key(VK_ESCAPE);
+    EXPECT_EQ(window_->endedWith(), dialog::kIdCancel);
+    EXPECT_FALSE(IsWindowVisible(window_->window()));
+    EXPECT_TRUE(interceptor_.messages.empty());
+}
+
 TEST_F(CipherbenchDialogTest, TheAboutEntryShowsTheAboutBoxOwnedByTheDialog) {
     std::vector<HWND> owners;
     std::wstring face;

@@ -215,18 +215,25 @@ TEST_F(WindowsFilesTest, OneAndTwoThreadsGiveTheSameOutput) {
     }
 }
 
+// The second read of a file over one chunk fails: the first chunk has been
+// written by then.
 TEST_F(WindowsFilesTest, AFailedRunRemovesItsOutputAndReportsTheCause) {
     const fs::path input = folder_ / L"in.bin";
-    WriteFile(input, RandomBytes(4096, 4));
+    WriteFile(input, RandomBytes(64 * kMiB + 16, 4));
     const fs::path output = folder_ / L"out.bin";
     WriteFile(output, RandomBytes(10, 5));  // an earlier file of that name
-    platform::Faults().readsBeforeFailure = 0;
+    const fs::path otherName = folder_ / L"out-link.bin";
+    ASSERT_TRUE(CreateHardLinkW(otherName.c_str(), output.c_str(), nullptr));
+    select(ctl::kCtr);
+    platform::Faults().readsBeforeFailure = 1;
     run(input, output);
     ASSERT_EQ(window_.messages.size(), 1u);
-    EXPECT_EQ(window_.messages[0].text, "CBC暗号化に失敗しました。");
+    EXPECT_EQ(window_.messages[0].text, "CTR暗号化/復号化に失敗しました。");
     EXPECT_FALSE(window_.messages[0].detail.empty());
     EXPECT_EQ(result(), "");
     EXPECT_FALSE(fs::exists(output));
+    // Another name of the file keeps none of the chunk written before.
+    EXPECT_EQ(fs::file_size(otherName), 0u);
 }
 
 TEST_F(WindowsFilesTest, AFolderOrAnOutputInAMissingFolderIsRefused) {

@@ -15,6 +15,9 @@ if(XVFB_RUN AND TARGET cipherbench_gui)
   add_test(NAME win32_cipherbench_dialog_test
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -dpi 96"
             ${BLOCKFORGE_WINDOW_TEST_EMULATOR} $<TARGET_FILE:win32_cipherbench_dialog_test>)
+  # Wine gives a prefix one desktop, on the display of the program that
+  # opened it: window tests run one at a time, in a prefix of their own
+  # whose server each run starts on its display.
   set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300
     RESOURCE_LOCK wine_window_prefix)
 endif()

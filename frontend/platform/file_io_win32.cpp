@@ -173,14 +173,14 @@ void DiscardOutputFile(int fd, const std::string& /*path*/) {
     if (fd < 0) return;
     HANDLE file = HandleOf(fd);
     if (GetFileType(file) != FILE_TYPE_DISK) return;
-    // Deleted through the open handle when it closes: the file this run
-    // made or emptied, whatever its name leads to by then.
-    FILE_DISPOSITION_INFO disposition = {};
-    disposition.DeleteFile = TRUE;
-    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
-        return;
+    // Emptied first, so another hard link to it keeps no partial data, then
+    // deleted through the open handle when it closes: the name this run
+    // opened, whatever it leads to by then.
     LARGE_INTEGER start = {};
     if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void CloseFile(int fd) {

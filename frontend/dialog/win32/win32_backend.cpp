@@ -100,7 +100,7 @@ INT_PTR CALLBACK Win32Backend::DialogProc(HWND window, UINT message, WPARAM wPar
     }
     auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, DWLP_USER));
     if (self == nullptr || self->m_dialog == nullptr) return FALSE;
-    return self->handle(message, wParam, lParam);
+    return self->handle(message, wParam);
 }
 
 BOOL Win32Backend::initialise() {
@@ -110,7 +110,7 @@ BOOL Win32Backend::initialise() {
     return m_dialog->OnInitDialog() ? TRUE : FALSE;
 }
 
-INT_PTR Win32Backend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Win32Backend::handle(UINT message, WPARAM wParam) {
     switch (message) {
         case WM_COMMAND:
             onCommand(LOWORD(wParam), HIWORD(wParam));
@@ -136,11 +136,13 @@ INT_PTR Win32Backend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    (void)lParam;
     return FALSE;
 }
 
 void Win32Backend::onCommand(int id, int notification) {
+    // A dialog that has ended takes no more input: the focus that leaves
+    // a field as the window goes away checks nothing.
+    if (m_ending) return;
     const ControlSpec* controlSpec = m_template.find(id);
     if (notification == EN_KILLFOCUS) {
         if (controlSpec == nullptr || controlSpec->kind != ControlKind::Edit) return;
@@ -325,6 +327,7 @@ std::unique_ptr<Backend> Win32Backend::createOwnedWindow(const DialogTemplate& d
 int Win32Backend::runModal(Dialog& dialog) {
     m_dialog = &dialog;
     m_modal = true;
+    m_ending = false;
     m_endedWith.reset();
     const InMemoryTemplate memoryTemplate(m_template);
     const INT_PTR result =
@@ -339,6 +342,7 @@ int Win32Backend::runModal(Dialog& dialog) {
 void Win32Backend::create(Dialog& dialog) {
     m_dialog = &dialog;
     m_modal = false;
+    m_ending = false;
     m_endedWith.reset();
     const InMemoryTemplate memoryTemplate(m_template);
     CreateDialogIndirectParamW(GetModuleHandleW(nullptr), memoryTemplate.get(), m_owner,
@@ -347,6 +351,7 @@ void Win32Backend::create(Dialog& dialog) {
 
 void Win32Backend::endModal(int result) {
     if (m_window == nullptr) return;
+    m_ending = true;
     if (m_modal) {
         EndDialog(m_window, result);
         return;

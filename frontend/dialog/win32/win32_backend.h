@@ -74,7 +74,7 @@ public:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR handle(UINT message, WPARAM wParam);
     BOOL initialise();
     void onCommand(int id, int notification);
     bool isSystemMenuEntry(int command) const;
@@ -85,6 +85,7 @@ private:
     HWND m_window = nullptr;
     Dialog* m_dialog = nullptr;
     bool m_modal = false;
+    bool m_ending = false;  // endModal was called
     std::optional<int> m_endedWith;
     int m_messageBoxesShown = 0;
     bool m_focusCheckReported = false;  // until the posted kFocusCheckDone
