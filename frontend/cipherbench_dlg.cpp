@@ -5,31 +5,23 @@
 
 #include <new>
 
-#include "about_dlg.h"
 #include "blockforge.h"
 #include "control_ids.h"
+#include "dialog/about_box.h"
 #include "dialog_templates.h"
+#include "hex_fields.h"
 #include "hex_text.h"
 
 namespace cipherbench {
 
 namespace {
 
-constexpr std::string_view kInvalidHexMessage = "設定データが不正です。(0-9,A-F)";
+const dialog::AboutEntry& About() {
+    static const dialog::AboutEntry entry{kAboutCommand, kAboutMenuText, AboutDialogTemplate()};
+    return entry;
+}
 
-// The hexadecimal fields and their digit counts.
-struct HexField {
-    int controlId;
-    std::size_t digits;
-};
-constexpr std::array<HexField, 6> kHexFields = {{
-    {ctl::kKeyText1, kKeyText1Digits},
-    {ctl::kKeyText2, kKeyText2Digits},
-    {ctl::kKeyText3, kKeyText3Digits},
-    {ctl::kCbcIv, kCbcIvDigits},
-    {ctl::kCtrIvec, kCtrIvecDigits},
-    {ctl::kCtrNonce, kCtrNonceDigits},
-}};
+constexpr std::string_view kInvalidHexMessage = "設定データが不正です。(0-9,A-F)";
 
 }  // namespace
 
@@ -52,20 +44,33 @@ void CCipherbenchDlg::DoDataExchange(dialog::DataExchange& dx) {
         dx.Text(id, value);
         dx.MaxChars(id, value, maxChars);
     };
-    text(ctl::kKeyText1, m_keyText1, kKeyText1Digits);
-    text(ctl::kKeyText2, m_keyText2, kKeyText2Digits);
-    text(ctl::kKeyText3, m_keyText3, kKeyText3Digits);
-    text(ctl::kCbcIv, m_cbcIvText, kCbcIvDigits);
-    text(ctl::kCtrIvec, m_ctrIvecText, kCtrIvecDigits);
-    text(ctl::kCtrNonce, m_ctrNonceText, kCtrNonceDigits);
+    for (const HexField& field : kHexFields)
+        text(field.controlId, HexFieldText(field.controlId), field.digits);
     text(ctl::kInputPath, m_inputPath, kMaxPathChars);
     text(ctl::kOutputPath, m_outputPath, kMaxPathChars);
     dx.Text(ctl::kResult, m_resultText);
 }
 
+std::string& CCipherbenchDlg::HexFieldText(int controlId) {
+    switch (controlId) {
+        case ctl::kKeyText1:
+            return m_keyText1;
+        case ctl::kKeyText2:
+            return m_keyText2;
+        case ctl::kKeyText3:
+            return m_keyText3;
+        case ctl::kCbcIv:
+            return m_cbcIvText;
+        case ctl::kCtrIvec:
+            return m_ctrIvecText;
+        default:
+            return m_ctrNonceText;
+    }
+}
+
 bool CCipherbenchDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    if (!kAboutMenuText.empty()) Window().appendSystemMenuEntry(kAboutCommand, kAboutMenuText);
+    About().AddTo(*this);
     SetIcon(m_icon);
     ApplyModeRule(m_mode);
     ApplyKeySizeRule(m_keySize);
@@ -123,19 +128,13 @@ void CCipherbenchDlg::OnClicked(int controlId) {
 }
 
 void CCipherbenchDlg::OnFocusLost(int controlId) {
-    for (const HexField& field : kHexFields)
-        if (field.controlId == controlId) ValidateHexField(controlId, field.digits);
+    if (const std::optional<std::size_t> digits = HexFieldDigits(controlId))
+        ValidateHexField(controlId, *digits);
 }
 
-void CCipherbenchDlg::OnSysCommand(int command) {
-    if ((command & 0xFFF0) == kAboutCommand) ShowAbout();
-}
+void CCipherbenchDlg::OnSysCommand(int command) { About().Handle(*this, command); }
 
-void CCipherbenchDlg::ShowAbout() {
-    std::unique_ptr<dialog::Backend> window = Window().createOwnedWindow(AboutDialogTemplate());
-    CAboutDlg about(*window);
-    about.DoModal();
-}
+void CCipherbenchDlg::ShowAbout() { About().ShowBox(*this); }
 
 bool CCipherbenchDlg::CheckFocusedHexField() {
     const std::optional<int> focused = GetFocusedItem();

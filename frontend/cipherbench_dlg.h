@@ -145,6 +145,8 @@ protected:
     virtual bool StartWorker(platform::WorkerThread& worker);
 
 private:
+    // The settings member of a hexadecimal field (one of kHexFields).
+    std::string& HexFieldText(int controlId);
     // The frame that every runner shares, for one algorithm and one mode.
     void RunCipher(const AlgorithmCalls& calls, Mode mode);
     bool RunOneShot(LibraryCall call, const LibraryCodes& codes);

@@ -3,8 +3,6 @@
 // chunks of 64 MiB; with "Multi thread" a chunk of CBC decryption, ECB or
 // CTR is split between the dialog's thread and one worker. Only the
 // library calls are timed.
-#include <string.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/signal_catcher.h"
+#include "wipe.h"
 
 namespace cipherbench {
 
@@ -339,7 +338,7 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         handled += n;
         if (m_progress) m_progress(handled, m_inputSize);
     }
-    explicit_bzero(schedule.data(), schedule.size());
+    blockforge::secureWipe(schedule.data(), schedule.size());
     // An empty file makes no call; only the MAC has a result then (the IV).
     return ok && (anyCall || mac);
 }

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "installer_command_line.h"
+#include "system_folders.h"
 
 extern char** environ;
 
@@ -36,12 +36,6 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::string OwnExecutable() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 DisplayAccess DisplayAccessFromEnvironment() {
     DisplayAccess access{Environment("DISPLAY"), Environment("XAUTHORITY")};
     if (access.xauthority.empty()) {
@@ -56,7 +50,7 @@ DisplayAccess DisplayAccessFromEnvironment() {
 
 std::vector<std::string> ElevationCommand(const std::vector<std::string>& arguments,
                                           const DisplayAccess& display) {
-    const std::string self = OwnExecutable();
+    const std::string self = programPath();
     if (self.empty() || access(kPkexec, X_OK) != 0) return {};
     std::vector<std::string> command = {kPkexec, self};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -138,7 +132,7 @@ std::string SudoCommandFor(const std::string& executable) {
     return "sudo " + quoted + "'";
 }
 
-std::string SudoCommand() { return SudoCommandFor(OwnExecutable()); }
+std::string SudoCommand() { return SudoCommandFor(programPath()); }
 
 int RunAndWait(const std::vector<std::string>& command) {
     if (command.empty()) return -1;

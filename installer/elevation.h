@@ -64,7 +64,4 @@ std::string SudoCommandFor(const std::string& executable);
 // the wait status, or -1 when it could not start.
 int RunAndWait(const std::vector<std::string>& command);
 
-// This executable's absolute path, empty when unknown.
-std::string OwnExecutable();
-
 }  // namespace forgeinstaller

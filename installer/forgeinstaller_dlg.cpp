@@ -3,9 +3,20 @@
 #include <memory>
 #include <utility>
 
+#include "dialog/about_box.h"
 #include "installer_dialogs.h"
 
 namespace forgeinstaller {
+
+namespace {
+
+const dialog::AboutEntry& About() {
+    static const dialog::AboutEntry entry{kAboutCommand, kAboutMenuText,
+                                          InstallerAboutDialogTemplate()};
+    return entry;
+}
+
+}  // namespace
 
 CForgeinstallerDlg::CForgeinstallerDlg(dialog::Backend& window, LibraryInstaller installer)
     : Dialog(InstallerDialogTemplate(), window), m_installer(std::move(installer)) {
@@ -14,7 +25,7 @@ CForgeinstallerDlg::CForgeinstallerDlg(dialog::Backend& window, LibraryInstaller
 
 bool CForgeinstallerDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    if (!kAboutMenuText.empty()) Window().appendSystemMenuEntry(kAboutCommand, kAboutMenuText);
+    About().AddTo(*this);
     SetIcon(m_icon);
     // The install state comes from the file system, each time anew.
     m_installer.initialise();
@@ -38,9 +49,7 @@ void CForgeinstallerDlg::OnClicked(int controlId) {
     }
 }
 
-void CForgeinstallerDlg::OnSysCommand(int command) {
-    if ((command & 0xFFF0) == kAboutCommand) ShowAbout();
-}
+void CForgeinstallerDlg::OnSysCommand(int command) { About().Handle(*this, command); }
 
 // The button follows the installed flag, which only a complete success
 // changes: after a failure both stay as they were.
@@ -60,18 +69,6 @@ void CForgeinstallerDlg::ShowReport(const Report& report) {
     MessageBox(report.text, report.caption);
 }
 
-void CForgeinstallerDlg::ShowAbout() {
-    std::unique_ptr<dialog::Backend> window =
-        Window().createOwnedWindow(InstallerAboutDialogTemplate());
-    CForgeinstallerAboutDlg about(*window);
-    about.DoModal();
-}
-
-CForgeinstallerAboutDlg::CForgeinstallerAboutDlg(dialog::Backend& window)
-    : Dialog(InstallerAboutDialogTemplate(), window) {}
-
-void CForgeinstallerAboutDlg::OnClicked(int controlId) {
-    if (controlId == dialog::kIdOk) EndDialog(dialog::kIdOk);
-}
+void CForgeinstallerDlg::ShowAbout() { About().ShowBox(*this); }
 
 }  // namespace forgeinstaller

@@ -31,11 +31,4 @@ private:
     LibraryInstaller m_installer;
 };
 
-// The About box: a caption, two lines of text and an OK button.
-class CForgeinstallerAboutDlg : public dialog::Dialog {
-public:
-    explicit CForgeinstallerAboutDlg(dialog::Backend& window);
-    void OnClicked(int controlId) override;
-};
-
 }  // namespace forgeinstaller

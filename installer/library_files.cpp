@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/posix_io.h"
+
 extern char** environ;
 
 namespace forgeinstaller {
@@ -70,25 +72,13 @@ private:
     std::array<struct sigaction, kSignals.size()> old_;
 };
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool copyContents(int from, int to) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = platform::ReadSome(from, buffer.data(), buffer.size());
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+        if (!platform::WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
     }
 }
 

@@ -16,7 +16,7 @@ const char kError[] = "Error";
 const char kOk[] = "OK";
 
 std::string join(const std::string& folder, const char* fileName) {
-    return folder + "/" + fileName;
+    return folder + kPathSeparator + fileName;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void LibraryInstaller::initialise() {
 }
 
 std::string LibraryInstaller::sourcePath(const char* fileName) const {
-    return programFolder_ + "/lib/" + fileName;
+    return programFolder_ + kPathSeparator + "lib" + kPathSeparator + fileName;
 }
 
 void LibraryInstaller::changed() const {

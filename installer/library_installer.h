@@ -10,8 +10,13 @@
 
 namespace forgeinstaller {
 
+#if defined(_WIN32)
+inline constexpr const char* k64BitLibrary = "Blockforge64.dll";
+inline constexpr const char* k32BitLibrary = "Blockforge.dll";
+#else
 inline constexpr const char* k64BitLibrary = "libBlockforge64.so";
 inline constexpr const char* k32BitLibrary = "libBlockforge.so";
+#endif
 
 struct Report {
     std::string text;

@@ -8,10 +8,6 @@ namespace blockforge {
 
 namespace {
 
-// Written once by the load-time probe, before any export can run; the
-// loader serialises that, so readers need no synchronisation.
-CpuFeatures g_features;
-
 struct CpuidRegisters {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
 };
@@ -86,25 +82,5 @@ std::uint32_t probeExtendedFeatures() {
 }
 
 CpuFeatures probeCpuFeatures() { return {probeCapabilities(), probeExtendedFeatures()}; }
-
-std::uint32_t capabilityWord() { return g_features.capabilities; }
-
-CpuFeatures loadedCpuFeatures() { return g_features; }
-
-#if defined(_WIN32)
-}  // namespace blockforge
-
-#include <windows.h>
-
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) blockforge::g_features = blockforge::probeCpuFeatures();
-    return TRUE;
-}
-
-namespace blockforge {
-#else
-// Runs when the library is loaded, before any export can be called.
-__attribute__((constructor)) static void probeOnLoad() { g_features = probeCpuFeatures(); }
-#endif
 
 }  // namespace blockforge

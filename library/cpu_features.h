@@ -40,7 +40,9 @@ std::uint32_t probeExtendedFeatures();
 // Both probes at once.
 CpuFeatures probeCpuFeatures();
 
-// The word the load-time probe wrote; 0 before it ran.
+// The word the load-time probe wrote; 0 before it ran. This and
+// loadedCpuFeatures are defined beside the load hook of the build
+// (capability_word_*.cpp).
 std::uint32_t capabilityWord();
 
 // The capability word and the extended features as the load-time probe

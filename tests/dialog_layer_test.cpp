@@ -9,7 +9,9 @@
 
 #include "dialog/console_backend.h"
 #include "dialog/dialog.h"
+#include "dialog/line_ends.h"
 #include "dialog/memory_backend.h"
+#include "dialog/utf16.h"
 
 namespace {
 
@@ -203,6 +205,46 @@ TEST(Utf8, CountsCharactersNotBytes) {
     EXPECT_EQ(CharacterCount("\xF0\x9F\x98\x80"), 1u);
     EXPECT_EQ(PrefixBytes("入力x", 2), 6u);
     EXPECT_EQ(PrefixBytes("ab", 5), 2u);
+}
+
+TEST(LineEnds, ConvertsBetweenCrLfAndLf) {
+    struct Case {
+        std::string_view crLf;
+        std::string_view lf;
+    };
+    static constexpr Case kCases[] = {
+        {"", ""},
+        {"one line", "one line"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"[CBC-MAC]\r\nCBC-MAC:00", "[CBC-MAC]\nCBC-MAC:00"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(LfLineEnds(c.crLf), c.lf);
+        EXPECT_EQ(CrLfLineEnds(c.lf), c.crLf);
+    }
+    // A CR that starts no pair is text and stays.
+    EXPECT_EQ(LfLineEnds("a\rb\r"), "a\rb\r");
+    EXPECT_EQ(LfLineEnds("a\r\r\nb"), "a\r\nb");
+}
+
+TEST(Utf16, ConvertsBothWaysAndKeepsInvalidBytes) {
+    struct Case {
+        std::string_view utf8;
+        std::u16string_view utf16;
+    };
+    static constexpr Case kCases[] = {
+        {"", u""},
+        {"in.bin", u"in.bin"},
+        {"入力ファイル.bin", u"入力ファイル.bin"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+        {"a\xFF", u"a\xDCFF"},                // an invalid byte travels escaped
+        {"\xE3\x81", u"\xDCE3\xDC81"},        // so does a cut sequence
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(FromUtf16(c.utf16), c.utf8);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Window tests: the real dialogs of the two programs on a virtual X display.
 # Registered where xvfb-run exists (CI installs it with xvfb).
 find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN AND TARGET cipherbench_gui AND TARGET forgeinstaller_gui)
+if(XVFB_RUN AND TARGET dialog_wx AND TARGET cipherbench_gui AND TARGET forgeinstaller_gui)
   set(gui_display_options -a -s "-screen 0 1024x768x24 -dpi 96")
   function(gui_test name)
     add_executable(${name} ${ARGN} gui_test_main.cpp)

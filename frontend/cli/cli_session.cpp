@@ -3,10 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <map>
 
 #include "control_ids.h"
+#include "dialog/line_ends.h"
 #include "dialog_templates.h"
+#include "hex_fields.h"
 
 namespace cipherbench::cli {
 
@@ -44,14 +45,9 @@ int CliSession::configure(const Options& options) {
     select(options.threading == kSingleThread ? ctl::kSingleThread : ctl::kMultiThread);
 
     // Each field given is typed in and then left, so it gets the field check.
-    static const std::map<int, std::size_t> kDigits = {
-        {ctl::kKeyText1, kKeyText1Digits}, {ctl::kKeyText2, kKeyText2Digits},
-        {ctl::kKeyText3, kKeyText3Digits}, {ctl::kCbcIv, kCbcIvDigits},
-        {ctl::kCtrIvec, kCtrIvecDigits},   {ctl::kCtrNonce, kCtrNonceDigits},
-    };
     for (const auto& [id, text] : options.hexFields) {
         window_.setWindowText(id, text);
-        if (!dlg_.ValidateHexField(id, kDigits.at(id))) return kExitUsage;
+        if (!dlg_.ValidateHexField(id, *HexFieldDigits(id))) return kExitUsage;
     }
     if (options.input) window_.setWindowText(ctl::kInputPath, *options.input);
     if (options.output) window_.setWindowText(ctl::kOutputPath, *options.output);
@@ -70,11 +66,6 @@ std::optional<RunReport> CliSession::run() {
     return ReportFromDialog(dlg_, wall);
 }
 
-std::string CliSession::resultText() const {
-    std::string lines;
-    for (char c : dlg_.m_resultText)
-        if (c != '\r') lines.push_back(c);
-    return lines;
-}
+std::string CliSession::resultText() const { return dialog::LfLineEnds(dlg_.m_resultText); }
 
 }  // namespace cipherbench::cli

@@ -5,20 +5,11 @@
 #include <cctype>
 #include <ostream>
 
+#include "dialog/line_ends.h"
+
 namespace dialog {
 
 namespace {
-
-// Message texts end lines with CR LF as the window system does; a console
-// wants LF alone.
-std::string ConsoleLines(std::string_view text) {
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lines.push_back(text[i]);
-    }
-    return lines;
-}
 
 bool IsYes(std::string_view reply) {
     while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back())))
@@ -40,7 +31,7 @@ ConsoleBackend::ConsoleBackend(const DialogTemplate& dialogTemplate, std::ostrea
 
 Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
     ++m_messageCount;
-    m_messages << request.caption << ": " << ConsoleLines(request.text);
+    m_messages << request.caption << ": " << LfLineEnds(request.text);
     if (!request.detail.empty()) m_messages << " (" << request.detail << ')';
     m_messages << '\n';
     if (request.buttons == Buttons::Ok) {

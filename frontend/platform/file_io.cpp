@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/injected_faults.h"
+#include "platform/posix_io.h"
 
 namespace platform {
 
@@ -187,9 +188,8 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
         }
         if (faults.readsBeforeFailure > 0) --faults.readsBeforeFailure;
         const std::int64_t step = std::min(count - done, kMaxTransfer);
-        const ssize_t got = read(fd, buffer + done, static_cast<std::size_t>(step));
+        const ssize_t got = ReadSome(fd, buffer + done, static_cast<std::size_t>(step));
         if (got < 0) {
-            if (errno == EINTR) continue;
             FailWithErrno(errno);
             return -1;
         }
@@ -204,9 +204,8 @@ std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count) 
     std::int64_t done = 0;
     while (done < count) {
         const std::int64_t step = std::min(count - done, kMaxTransfer);
-        const ssize_t put = write(fd, buffer + done, static_cast<std::size_t>(step));
+        const ssize_t put = WriteSome(fd, buffer + done, static_cast<std::size_t>(step));
         if (put < 0) {
-            if (errno == EINTR) continue;
             FailWithErrno(errno);
             return done > 0 ? done : -1;
         }

@@ -13,7 +13,8 @@ namespace platform {
 // A name that reaches no existing file is no other file's name.
 // The question is the platform's: a system whose names work otherwise
 // answers it by its own rule (on Windows the full path names, compared
-// without regard to the case of ASCII letters).
+// without regard to the case of ASCII letters, and failing that the file's
+// identity: volume and file index).
 bool SameFile(const std::string& a, const std::string& b);
 
 // Whether the name reaches the file that standard output writes to (such

@@ -40,6 +40,8 @@
 #if defined(_WIN32)
 #if defined(BLOCKFORGE_BUILDING)
 #define BLOCKFORGE_API __declspec(dllexport)
+#elif defined(BLOCKFORGE_STATIC)
+#define BLOCKFORGE_API
 #else
 #define BLOCKFORGE_API __declspec(dllimport)
 #endif

@@ -21,12 +21,9 @@
 #include <algorithm>
 
 #include "dialog/dialog.h"
+#include "dialog/line_ends.h"
 #include "dialog/utf8.h"
 #include "dialog/wx/icon_resources.h"
-
-#if defined(__WXMSW__)
-#include <wx/msw/wrapwin.h>
-#endif
 
 namespace dialog {
 
@@ -49,24 +46,6 @@ std::string FromWx(const wxString& text) {
     return std::string(utf8.data(), utf8.length());
 }
 
-// Windows' multi-line edit controls keep CR LF line ends; GTK keeps LF.
-std::string ToLf(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out.push_back(text[i]);
-    return out;
-}
-
-std::string ToCrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
-
 // GTK's themes size entries, buttons and radio buttons for touch: padded
 // well beyond what a dialog laid out in dialog units leaves them. These
 // rules give the text the room that the template's sizes provide.
@@ -86,20 +65,10 @@ constexpr const char* kButtonCss = "button { min-height: 0; min-width: 0; paddin
 constexpr const char* kRadioCss =
     "radiobutton { min-height: 0; padding: 0; } radiobutton label { margin: 0; padding: 0; }";
 
-// The dialog's window. On Windows the dialog's entries go into the real
-// system menu, and their commands reach the dialog as system commands.
+// The dialog's window.
 class DialogWindow : public wxDialog {
 public:
     using wxDialog::wxDialog;
-#if defined(__WXMSW__)
-    std::function<bool(int)> systemCommand;  // true when the command was the dialog's
-
-    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override {
-        if (message == WM_SYSCOMMAND && systemCommand && systemCommand(static_cast<int>(wParam)))
-            return 0;
-        return wxDialog::MSWWindowProc(message, wParam, lParam);
-    }
-#endif
 };
 
 bool IsMultiLineEdit(const DialogTemplate& dialogTemplate, int id) {
@@ -184,18 +153,6 @@ void WxBackend::create(Dialog& dialog) {
         if (m_owner == nullptr) style |= wxDIALOG_NO_PARENT;
         auto* window = new DialogWindow(m_owner, wxID_ANY, ToWx(m_template.caption),
                                         wxDefaultPosition, wxDefaultSize, style);
-#if defined(__WXMSW__)
-        window->systemCommand = [alive = m_alive](int command) {
-            WxBackend* self = *alive;
-            if (self == nullptr || self->m_dialog == nullptr) return false;
-            for (const auto& entry : self->m_systemMenu) {
-                if ((command & 0xFFF0) != entry.first) continue;
-                self->m_dialog->OnSysCommand(command);
-                return true;
-            }
-            return false;
-        };
-#endif
         m_window = window;
         m_font = DialogFont(m_template);
         m_window->SetFont(m_font);
@@ -472,7 +429,7 @@ std::string WxBackend::windowText(int id) const {
     if (window == nullptr) return {};
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         const std::string text = FromWx(edit->GetValue());
-        return IsMultiLineEdit(m_template, id) ? ToCrLf(text) : text;
+        return IsMultiLineEdit(m_template, id) ? CrLfLineEnds(text) : text;
     }
     if (id == 0) return FromWx(m_window->GetTitle());
     return FromWx(window->GetLabel());
@@ -483,7 +440,8 @@ void WxBackend::setWindowText(int id, std::string_view text) {
     if (window == nullptr) return;
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         // ChangeValue: a program's change is no user's edit.
-        edit->ChangeValue(ToWx(IsMultiLineEdit(m_template, id) ? ToLf(text) : std::string(text)));
+        edit->ChangeValue(
+            ToWx(IsMultiLineEdit(m_template, id) ? LfLineEnds(text) : std::string(text)));
         return;
     }
     if (id == 0)
@@ -578,13 +536,6 @@ std::optional<std::string> WxBackend::pickFile(const FilePickerRequest& request)
 
 void WxBackend::appendSystemMenuEntry(int command, std::string_view text) {
     m_systemMenu.emplace_back(command, std::string(text));
-#if defined(__WXMSW__)
-    if (m_window == nullptr) return;
-    if (HMENU menu = ::GetSystemMenu(static_cast<HWND>(m_window->GetHWND()), FALSE)) {
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), ToWx(text).wc_str());
-    }
-#endif
 }
 
 void WxBackend::setIcon(int iconResourceId) {

@@ -6,10 +6,10 @@
 // The window-system details that the toolkit leaves open are settled here
 // the way a Windows dialog behaves: Enter presses the default button unless
 // a push button has the focus, Escape and the close box cancel, a focus-lost
-// check runs before the click that moved the focus away, and the entries of
-// the system menu go into the window's system menu on Windows; GTK window
-// managers do not let a program extend theirs, so the entries are also
-// offered from the dialog's context menu, the first of them on F1.
+// check runs before the click that moved the focus away. GTK window managers
+// do not let a program extend their window menu, so the entries of the
+// system menu are offered from the dialog's context menu, the first of them
+// on F1. (Windows builds use the Win32 backend instead.)
 #pragma once
 
 #include <wx/dialog.h>

@@ -1,0 +1,10 @@
+// Cipherbench.exe: the benchmark dialog program.
+#include <windows.h>
+
+#include "win32/cipherbench_app.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    cipherbench::CCipherbenchApp app;
+    app.InitInstance();
+    return 0;
+}
