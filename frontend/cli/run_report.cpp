@@ -1,6 +1,11 @@
 #include "cli/run_report.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "dialog/utf8.h"
 #include "engine_names.h"
@@ -188,19 +193,44 @@ std::string CsvTable(const std::vector<RunReport>& reports) {
 }
 
 std::string TextTable(const std::vector<RunReport>& reports) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%-9s %-12s %4s %-8s %-15s %7s %12s %12s %12s %10s\n",
-                  "Algorithm", "Mode", "Key", "Choice", "Engine", "Threads", "Library [s]",
-                  "Rate [MB/s]", "Rate [Mbps]", "Wall [s]");
-    std::string table = line;
+    // Every column as wide as its widest cell, so engine names of any length
+    // keep the table aligned; text to the left, figures to the right.
+    struct Column {
+        const char* heading;
+        bool alignLeft;
+    };
+    static constexpr Column kColumns[] = {
+        {"Algorithm", true},    {"Mode", true},      {"Key", false},         {"Choice", true},
+        {"Engine", true},       {"Threads", false},  {"Library [s]", false}, {"Rate [MB/s]", false},
+        {"Rate [Mbps]", false}, {"Wall [s]", false},
+    };
+    constexpr std::size_t kColumnCount = std::size(kColumns);
+    using Row = std::array<std::string, kColumnCount>;
+    std::vector<Row> rows;
+    Row heading;
+    for (std::size_t c = 0; c < kColumnCount; ++c) heading[c] = kColumns[c].heading;
+    rows.push_back(heading);
     for (const RunReport& r : reports) {
-        std::snprintf(line, sizeof line, "%-9s %-12s %4d %-8s %-15s %7d %12.4f %12s %12s %10.3f\n",
-                      std::string(AlgorithmName(r.algorithm)).c_str(),
-                      std::string(ModeName(r.mode)).c_str(), r.keyBits,
-                      r.processing.value_or("-").c_str(), r.engine.c_str(), r.threads,
-                      r.librarySeconds, OptionalNumber(r.rateMBps(), 1, "-").c_str(),
-                      OptionalNumber(r.rateMbps(), 1, "-").c_str(), r.wallSeconds);
-        table += line;
+        char seconds[32], wall[32];
+        std::snprintf(seconds, sizeof seconds, "%.4f", r.librarySeconds);
+        std::snprintf(wall, sizeof wall, "%.3f", r.wallSeconds);
+        rows.push_back({std::string(AlgorithmName(r.algorithm)), std::string(ModeName(r.mode)),
+                        std::to_string(r.keyBits), r.processing.value_or("-"), r.engine,
+                        std::to_string(r.threads), seconds, OptionalNumber(r.rateMBps(), 1, "-"),
+                        OptionalNumber(r.rateMbps(), 1, "-"), wall});
+    }
+    std::array<std::size_t, kColumnCount> widths{};
+    for (const Row& row : rows)
+        for (std::size_t c = 0; c < kColumnCount; ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    std::string table;
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+            const std::string padding(widths[c] - row[c].size(), ' ');
+            if (c != 0) table += ' ';
+            table += kColumns[c].alignLeft ? row[c] + padding : padding + row[c];
+        }
+        table += '\n';
     }
     return table;
 }
