@@ -1,5 +1,4 @@
 // The run driver: the handler of the run button.
-#include <optional>
 
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
