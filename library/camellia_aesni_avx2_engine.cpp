@@ -31,7 +31,7 @@ namespace {
 // A 16-byte PSHUFB operand repeated for both lanes.
 using LaneTable = std::array<std::uint8_t, 32>;
 
-consteval LaneTable bothLanes(const std::array<std::uint8_t, 16>& bytes) {
+constexpr LaneTable bothLanes(const std::array<std::uint8_t, 16>& bytes) {
     LaneTable table{};
     for (int i = 0; i < 32; ++i) table[i] = bytes[i % 16];
     return table;
@@ -41,7 +41,7 @@ struct AesSboxTables {
     alignas(32) LaneTable preLow, preHigh, postLow, postHigh;
 };
 
-consteval AesSboxTables aesSboxTables(int number) {
+constexpr AesSboxTables aesSboxTables(int number) {
     const sbox_affine::AesSbox s = sbox_affine::aesSbox(number);
     return {bothLanes(s.pre.low), bothLanes(s.pre.high), bothLanes(s.post.low),
             bothLanes(s.post.high)};
@@ -53,7 +53,7 @@ constexpr AesSboxTables kAesSboxTables = aesSboxTables(N);
 // AESENCLAST's ShiftRows moves byte r + 4c of a lane to r + 4(c - r); taking
 // byte r + 4(c - r) into place r + 4c first makes every byte end where it
 // started.
-consteval LaneTable inverseShiftRows() {
+constexpr LaneTable inverseShiftRows() {
     std::array<std::uint8_t, 16> order{};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)

@@ -14,8 +14,11 @@
 //    followed by the AES affine map), then a post-map that undoes the AES
 //    affine map before applying Post; each map as two 16-entry nibble tables
 //    for PSHUFB.
-// Everything here is evaluated at compile time only (consteval), so no code
-// of it lands in any object file.
+// Everything here is evaluated at compile time only: each result initialises
+// a constexpr variable, so no code of it lands in any object file. (The
+// functions are constexpr rather than consteval because clang 14, which
+// builds the fuzz targets, rejects consteval calls that depend on a template
+// parameter.)
 #pragma once
 
 #include <array>
@@ -37,19 +40,19 @@ struct AffineMap {
 inline constexpr AffineMap kPre = {{0x01, 0x19, 0xb1, 0xab, 0xa7, 0x93, 0x61, 0xd9}, 0x08};
 inline constexpr AffineMap kPost = {{0xf1, 0xbb, 0x8e, 0x09, 0xfa, 0xd7, 0x21, 0xe1}, 0x6e};
 
-consteval std::uint8_t apply(const AffineMap& map, std::uint8_t x) {
+constexpr std::uint8_t apply(const AffineMap& map, std::uint8_t x) {
     std::uint8_t y = map.constant;
     for (int bit = 0; bit < 8; ++bit)
         if ((x >> bit) & 1) y ^= map.columns[bit];
     return y;
 }
 
-consteval std::uint8_t rotl(std::uint8_t v, int n) {
+constexpr std::uint8_t rotl(std::uint8_t v, int n) {
     return static_cast<std::uint8_t>((v << n) | (v >> (8 - n)));
 }
 
 // Pre for S-box `number` (1 to 4): SBOX4 first rotates its input left by one.
-consteval AffineMap preMap(int number) {
+constexpr AffineMap preMap(int number) {
     AffineMap map = kPre;
     if (number == 4)
         for (int bit = 0; bit < 8; ++bit) map.columns[bit] = kPre.columns[(bit + 1) % 8];
@@ -58,7 +61,7 @@ consteval AffineMap preMap(int number) {
 
 // Post for S-box `number`: SBOX2 rotates SBOX1's output left by one, SBOX3
 // right by one.
-consteval AffineMap postMap(int number) {
+constexpr AffineMap postMap(int number) {
     const int rotation = number == 2 ? 1 : number == 3 ? 7 : 0;
     AffineMap map = kPost;
     for (auto& column : map.columns) column = rotl(column, rotation);
@@ -68,7 +71,7 @@ consteval AffineMap postMap(int number) {
 
 // GF2P8AFFINEQB's matrix operand: byte 7 - i of the 64-bit value holds the
 // bits of the input that output bit i is the parity of.
-consteval std::uint64_t gfniMatrix(const AffineMap& map) {
+constexpr std::uint64_t gfniMatrix(const AffineMap& map) {
     std::uint64_t matrix = 0;
     for (int i = 0; i < 8; ++i) {
         std::uint64_t row = 0;
@@ -80,7 +83,7 @@ consteval std::uint64_t gfniMatrix(const AffineMap& map) {
 }
 
 // The instructions as documented, on one byte.
-consteval std::uint8_t gf2p8affine(std::uint8_t x, std::uint64_t matrix, std::uint8_t constant) {
+constexpr std::uint8_t gf2p8affine(std::uint8_t x, std::uint64_t matrix, std::uint8_t constant) {
     std::uint8_t y = 0;
     for (int i = 0; i < 8; ++i) {
         const auto row = static_cast<std::uint8_t>(matrix >> (8 * (7 - i)));
@@ -89,7 +92,7 @@ consteval std::uint8_t gf2p8affine(std::uint8_t x, std::uint64_t matrix, std::ui
     }
     return y ^ constant;
 }
-consteval std::uint8_t gf2p8affineInverse(std::uint8_t x, std::uint64_t matrix,
+constexpr std::uint8_t gf2p8affineInverse(std::uint8_t x, std::uint64_t matrix,
                                           std::uint8_t constant) {
     return gf2p8affine(gf256::inverse(x), matrix, constant);
 }
@@ -102,7 +105,7 @@ struct GfniSbox {
     std::uint8_t postConstant;
 };
 
-consteval GfniSbox gfniSbox(int number) {
+constexpr GfniSbox gfniSbox(int number) {
     const AffineMap pre = preMap(number), post = postMap(number);
     return {gfniMatrix(pre), pre.constant, gfniMatrix(post), post.constant};
 }
@@ -112,7 +115,7 @@ struct NibbleTables {
     std::array<std::uint8_t, 16> low, high;
 };
 
-consteval NibbleTables nibbleTables(const AffineMap& map) {
+constexpr NibbleTables nibbleTables(const AffineMap& map) {
     NibbleTables tables{};
     AffineMap linear = map;
     linear.constant = 0;
@@ -125,7 +128,7 @@ consteval NibbleTables nibbleTables(const AffineMap& map) {
 
 // AESENCLAST's SubBytes is A(inv(x)) ^ 0x63 with the AES linear map A. The
 // post-map for the AES route is Post(A^-1(s ^ 0x63)), as one affine map.
-consteval AffineMap aesPostMap(int number) {
+constexpr AffineMap aesPostMap(int number) {
     const AffineMap post = postMap(number);
     // A^-1(v ^ 0x63) = inv(InvSubBytes(v)) for every byte v.
     auto undoAesAffine = [](std::uint8_t v) { return gf256::inverse(gf256::kInverseSbox[v]); };
@@ -144,15 +147,15 @@ struct AesSbox {
     NibbleTables pre, post;
 };
 
-consteval AesSbox aesSbox(int number) {
+constexpr AesSbox aesSbox(int number) {
     return {nibbleTables(preMap(number)), nibbleTables(aesPostMap(number))};
 }
 
-consteval std::uint8_t lookup(const NibbleTables& tables, std::uint8_t x) {
+constexpr std::uint8_t lookup(const NibbleTables& tables, std::uint8_t x) {
     return tables.low[x & 15] ^ tables.high[x >> 4];
 }
 
-consteval bool gfniFormMatches(int number) {
+constexpr bool gfniFormMatches(int number) {
     const GfniSbox s = gfniSbox(number);
     for (int x = 0; x < 256; ++x) {
         const auto v = static_cast<std::uint8_t>(x);
@@ -162,7 +165,7 @@ consteval bool gfniFormMatches(int number) {
     return true;
 }
 
-consteval bool aesFormMatches(int number) {
+constexpr bool aesFormMatches(int number) {
     const AesSbox s = aesSbox(number);
     for (int x = 0; x < 256; ++x) {
         const auto v = static_cast<std::uint8_t>(x);
