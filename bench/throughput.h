@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace bench {
 
 struct Options {
@@ -31,9 +35,31 @@ struct Options {
     int repeats = 3;
 };
 
+// The user-mode emulator that runs this process (qemu-user, started by the
+// kernel's binfmt_misc for a 32-bit program on a machine that refuses them,
+// or by hand), or "" when the processor runs it. The emulator answers for
+// /proc/self/exe with the guest program; the thread's own link is the
+// kernel's and names what really runs.
+inline std::string userModeEmulator() {
+#if defined(__linux__)
+    char self[4096] = {}, thread[4096] = {};
+    const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+    const ssize_t threadLength = readlink("/proc/thread-self/exe", thread, sizeof thread - 1);
+    if (selfLength > 0 && threadLength > 0 && std::strcmp(self, thread) != 0) return thread;
+#endif
+    return "";
+}
+
 // Parses --csv, --bytes N, --seconds S, --cpu-time, --repeats N; unknown
-// arguments are ignored.
+// arguments are ignored. Under an emulator there is nothing to measure:
+// its figures would say how fast the emulator is, so the program stops.
 inline Options parseOptions(int argc, char** argv) {
+    if (const std::string emulator = userModeEmulator(); !emulator.empty()) {
+        std::fprintf(stderr, "%s runs under the emulator %s: its figures would not be "
+                             "measurements of this processor; run it natively\n",
+                     argc > 0 ? argv[0] : "benchmark", emulator.c_str());
+        std::exit(2);
+    }
     Options options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0)

@@ -3,7 +3,7 @@
 # in-process (on a virtual X display, where xvfb-run exists).
 add_executable(win32_frontend_files_test win32_frontend_files_test.cpp)
 target_link_libraries(win32_frontend_files_test PRIVATE cipherbench_logic GTest::gtest_main)
-gtest_discover_tests(win32_frontend_files_test DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 1200)
+blockforge_gtests(win32_frontend_files_test DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 1200)
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN AND TARGET cipherbench_gui)
