@@ -189,9 +189,13 @@ TEST_P(ModeContract, LengthZeroWritesNothing) {
 }
 
 // Called directly, the routines guard against a code beyond the key-size
-// table themselves and write nothing.
+// table themselves and write nothing. The exports reject such a code first
+// (aes_export_checks_test), so their case has nothing to check. It returns
+// rather than skips: on Windows GoogleTest hands a skip's message to
+// OutputDebugString, which raises an exception, and 32-bit wine under
+// qemu-user cannot deliver one.
 TEST_P(ModeContract, UnknownKeySizeWritesNothing) {
-    if (GetParam().throughExports) GTEST_SKIP() << "the exports reject the code first";
+    if (GetParam().throughExports) return;
     Material m = material(keySizes().back().code);
     const Bytes input = randomBytes(rng_, 64);
     for (u32 keySize : {5u, 0xffffffffu}) {
