@@ -55,8 +55,9 @@ inline std::string userModeEmulator() {
 // its figures would say how fast the emulator is, so the program stops.
 inline Options parseOptions(int argc, char** argv) {
     if (const std::string emulator = userModeEmulator(); !emulator.empty()) {
-        std::fprintf(stderr, "%s runs under the emulator %s: its figures would not be "
-                             "measurements of this processor; run it natively\n",
+        std::fprintf(stderr,
+                     "%s runs under the emulator %s: its figures would not be "
+                     "measurements of this processor; run it natively\n",
                      argc > 0 ? argv[0] : "benchmark", emulator.c_str());
         std::exit(2);
     }

@@ -35,7 +35,8 @@ std::vector<CavpRecord> readRsp(const std::string& name) {
     std::ifstream file(vectorPath(name));
     std::vector<CavpRecord> records;
     if (!file) {
-        ADD_FAILURE() << "cannot open " << vectorPath(name);
+        ADD_FAILURE() << "cannot open " << vectorPath(name)
+                      << " (configure with -DBLOCKFORGE_VECTORS_DIR=<the vector folder>)";
         return records;
     }
     bool encrypt = true;

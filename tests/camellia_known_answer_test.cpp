@@ -231,7 +231,9 @@ std::vector<NessieVector> readNessie(const std::string& path) {
 TEST(CamelliaKnownAnswer, NessieEcbSet) {
     const auto vectors =
         readNessie(std::string(BLOCKFORGE_VECTORS_DIR) + "/camellia-nessie/camellia.txt");
-    ASSERT_FALSE(vectors.empty()) << "vector file not found or empty";
+    ASSERT_FALSE(vectors.empty())
+        << "vector file not found or empty in " << BLOCKFORGE_VECTORS_DIR
+        << " (configure with -DBLOCKFORGE_VECTORS_DIR=<the vector folder>)";
     std::size_t perKeySize[3] = {};
     for (const NessieVector& v : vectors) {
         SCOPED_TRACE(v.where + ", key " + encode(v.key.data(), v.key.size()));
