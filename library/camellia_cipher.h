@@ -53,43 +53,56 @@ public:
 
     // E: walks the schedule from its start. in may equal out.
     void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
-        std::uint64_t d1 = loadHalf(in) ^ key(0);
-        std::uint64_t d2 = loadHalf(in + 8) ^ key(1);
+        const std::uint8_t* const k = schedule();
+        std::uint64_t d1 = loadHalf(in) ^ key(k, 0);
+        std::uint64_t d2 = loadHalf(in + 8) ^ key(k, 1);
 #pragma GCC unroll 4
         for (int g = 0; g < Groups; ++g) {
             const int r = 2 + 8 * g;  // first round key of the group
-            sixRounds<+1>(d1, d2, r);
+            sixRounds<+1>(k, d1, d2, r);
             if (g + 1 < Groups) {
-                d1 = camFL(d1, key(r + 6));
-                d2 = camFLInverse(d2, key(r + 7));
+                d1 = camFL(d1, key(k, r + 6));
+                d2 = camFLInverse(d2, key(k, r + 7));
             }
         }
-        storeHalf(out, d2 ^ key(kWhitening));
-        storeHalf(out + 8, d1 ^ key(kWhitening + 1));
+        storeHalf(out, d2 ^ key(k, kWhitening));
+        storeHalf(out + 8, d1 ^ key(k, kWhitening + 1));
     }
 
     // D: the same schedule walked from its end. in may equal out.
     void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
-        std::uint64_t d1 = loadHalf(in) ^ key(kWhitening);
-        std::uint64_t d2 = loadHalf(in + 8) ^ key(kWhitening + 1);
+        const std::uint8_t* const k = schedule();
+        std::uint64_t d1 = loadHalf(in) ^ key(k, kWhitening);
+        std::uint64_t d2 = loadHalf(in + 8) ^ key(k, kWhitening + 1);
 #pragma GCC unroll 4
         for (int g = Groups - 1; g >= 0; --g) {
             const int r = 2 + 8 * g;
-            sixRounds<-1>(d1, d2, r + 5);
+            sixRounds<-1>(k, d1, d2, r + 5);
             if (g > 0) {
-                d1 = camFL(d1, key(r - 1));
-                d2 = camFLInverse(d2, key(r - 2));
+                d1 = camFL(d1, key(k, r - 1));
+                d2 = camFLInverse(d2, key(k, r - 2));
             }
         }
-        storeHalf(out, d2 ^ key(0));
-        storeHalf(out + 8, d1 ^ key(1));
+        storeHalf(out, d2 ^ key(k, 0));
+        storeHalf(out + 8, d1 ^ key(k, 1));
     }
 
 private:
     // Index of kw3; kw4 follows it.
     static constexpr int kWhitening = 8 * Groups;
 
-    std::uint64_t key(int index) const { return loadHalf(k_ + 8 * index); }
+    static std::uint64_t key(const std::uint8_t* k, int index) { return loadHalf(k + 8 * index); }
+    // The schedule, its address hidden anew for every block: the subkeys
+    // are then loaded where the rounds use them. Otherwise a mode's block
+    // loop hoists them out, into more registers than there are, and spills
+    // them, in pairs, to stack slots that nobody wipes.
+    const std::uint8_t* schedule() const {
+        const std::uint8_t* k = k_;
+#if defined(__GNUC__)
+        asm volatile("" : "+r"(k));
+#endif
+        return k;
+    }
 
     // The tables' address, as one register. A 32-bit position-independent
     // build otherwise forms it from the GOT pointer and an offset, and runs
@@ -108,20 +121,20 @@ private:
     // and the untouched half are combined off the critical path, so each
     // round costs the lookups and their XOR tree only.
     template <int Step>
-    void sixRounds(std::uint64_t& d1, std::uint64_t& d2, int first) const {
+    static void sixRounds(const std::uint8_t* k, std::uint64_t& d1, std::uint64_t& d2, int first) {
         const SpTables& tables = tableBase();
-        std::uint64_t z = d1 ^ key(first);  // F input of the coming round
-        std::uint64_t other = d2;           // the half that round changes
+        std::uint64_t z = d1 ^ key(k, first);  // F input of the coming round
+        std::uint64_t other = d2;              // the half that round changes
 #pragma GCC unroll 6
         for (int i = 0; i < 5; ++i) {
-            const int k = first + Step * i;
-            const std::uint64_t next = camFXor(z, other ^ key(k + Step), tables);
-            other = z ^ key(k);  // this round's input half, plain again
+            const int round = first + Step * i;
+            const std::uint64_t next = camFXor(z, other ^ key(k, round + Step), tables);
+            other = z ^ key(k, round);  // this round's input half, plain again
             z = next;
         }
         // Sixth round: its output half is wanted plain, not keyed.
         d1 = camFXor(z, other, tables);
-        d2 = z ^ key(first + 5 * Step);
+        d2 = z ^ key(k, first + 5 * Step);
     }
 
     const std::uint8_t* k_;

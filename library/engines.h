@@ -19,4 +19,15 @@ inline const EngineRow& camelliaEngineFor(CpuFeatures features) {
     return chooseEngine(camelliaEngines(), kAutomaticSelector, features);
 }
 
+// The rows the exports dispatch through (exports.cpp), for a valid
+// selector; tests hold them against the choice for the loaded features.
+const EngineRow& exportedAesEngineRow(std::uint32_t selector);
+const EngineRow& exportedCamelliaEngineRow();
+inline const AesRoutineTable& exportedAesEngine(std::uint32_t selector) {
+    return *exportedAesEngineRow(selector).routines;
+}
+inline const CamelliaRoutineTable& exportedCamelliaEngine() {
+    return *exportedCamelliaEngineRow().routines;
+}
+
 }  // namespace blockforge

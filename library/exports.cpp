@@ -33,16 +33,18 @@ bool ctrWithinLimit(u32 length, u32 counter) {
     return lastCounter <= 0xFFFFFFFFu;
 }
 
-// Chosen again on every call from the features the load-time probe found.
-const AesRoutineTable& aesEngine(u32 selector) {
-    return *aesEngineFor(selector, loadedCpuFeatures()).routines;
-}
-
-const CamelliaRoutineTable& camelliaEngine() {
-    return *camelliaEngineFor(loadedCpuFeatures()).routines;
-}
-
 }  // namespace
+
+namespace blockforge {
+
+// Chosen again on every call from the features the load-time probe found.
+const EngineRow& exportedAesEngineRow(std::uint32_t selector) {
+    return aesEngineFor(selector, loadedCpuFeatures());
+}
+
+const EngineRow& exportedCamelliaEngineRow() { return camelliaEngineFor(loadedCpuFeatures()); }
+
+}  // namespace blockforge
 
 extern "C" {
 
@@ -55,7 +57,7 @@ int32_t AES_getProcStatus(uint32_t* status) {
 int32_t AES_keyExpansion(uint32_t selector, uint32_t keySize, const uint8_t* key,
                          uint8_t* expandedKey) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, expandedKey)) return kRejected;
-    aesEngine(selector).keyExpansion(keySize, key, expandedKey);
+    exportedAesEngine(selector).keyExpansion(keySize, key, expandedKey);
     return kDone;
 }
 
@@ -63,7 +65,7 @@ int32_t AES_CBC_encryptExp(uint32_t selector, uint32_t keySize, const uint8_t* e
                            const uint8_t* iv, const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, iv, in, out))
         return kRejected;
-    aesEngine(selector).CBC_encryptExp(keySize, expandedKey, iv, in, out, length);
+    exportedAesEngine(selector).CBC_encryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
@@ -71,56 +73,56 @@ int32_t AES_CBC_decryptExp(uint32_t selector, uint32_t keySize, const uint8_t* e
                            const uint8_t* iv, const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, iv, in, out))
         return kRejected;
-    aesEngine(selector).CBC_decryptExp(keySize, expandedKey, iv, in, out, length);
+    exportedAesEngine(selector).CBC_decryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
 int32_t AES_CBC_encrypt(uint32_t selector, uint32_t keySize, const uint8_t* key, const uint8_t* iv,
                         const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    aesEngine(selector).CBC_encrypt(keySize, key, iv, in, out, length);
+    exportedAesEngine(selector).CBC_encrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t AES_CBC_decrypt(uint32_t selector, uint32_t keySize, const uint8_t* key, const uint8_t* iv,
                         const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    aesEngine(selector).CBC_decrypt(keySize, key, iv, in, out, length);
+    exportedAesEngine(selector).CBC_decrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t AES_CBC_mac(uint32_t selector, uint32_t keySize, const uint8_t* key, const uint8_t* iv,
                     const uint8_t* in, uint8_t* mac, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, iv, in, mac)) return kRejected;
-    aesEngine(selector).CBC_mac(keySize, key, iv, in, mac, length);
+    exportedAesEngine(selector).CBC_mac(keySize, key, iv, in, mac, length);
     return kDone;
 }
 
 int32_t AES_ECB_encryptExp(uint32_t selector, uint32_t keySize, const uint8_t* expandedKey,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    aesEngine(selector).ECB_encryptExp(keySize, expandedKey, in, out, length);
+    exportedAesEngine(selector).ECB_encryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t AES_ECB_decryptExp(uint32_t selector, uint32_t keySize, const uint8_t* expandedKey,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    aesEngine(selector).ECB_decryptExp(keySize, expandedKey, in, out, length);
+    exportedAesEngine(selector).ECB_decryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t AES_ECB_encrypt(uint32_t selector, uint32_t keySize, const uint8_t* key, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, in, out)) return kRejected;
-    aesEngine(selector).ECB_encrypt(keySize, key, in, out, length);
+    exportedAesEngine(selector).ECB_encrypt(keySize, key, in, out, length);
     return kDone;
 }
 
 int32_t AES_ECB_decrypt(uint32_t selector, uint32_t keySize, const uint8_t* key, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!aesCodesValid(selector, keySize) || !allPresent(key, in, out)) return kRejected;
-    aesEngine(selector).ECB_decrypt(keySize, key, in, out, length);
+    exportedAesEngine(selector).ECB_decrypt(keySize, key, in, out, length);
     return kDone;
 }
 
@@ -129,7 +131,7 @@ int32_t AES_CTR_encryptExp(uint32_t selector, uint32_t keySize, const uint8_t* e
                            uint8_t* out, uint32_t length, uint32_t counter) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, ivec, nonce, in, out))
         return kRejected;
-    aesEngine(selector).CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
+    exportedAesEngine(selector).CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 
@@ -139,76 +141,76 @@ int32_t AES_CTR_encrypt(uint32_t selector, uint32_t keySize, const uint8_t* key,
     if (!aesCodesValid(selector, keySize) || !ctrWithinLimit(length, counter) ||
         !allPresent(key, ivec, nonce, in, out))
         return kRejected;
-    aesEngine(selector).CTR_encrypt(keySize, key, ivec, nonce, in, out, length, counter);
+    exportedAesEngine(selector).CTR_encrypt(keySize, key, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 
 int32_t CAM_keyExpansion(uint32_t keySize, const uint8_t* key, uint8_t* expandedKey) {
     if (!camCodeValid(keySize) || !allPresent(key, expandedKey)) return kRejected;
-    camelliaEngine().keyExpansion(keySize, key, expandedKey);
+    exportedCamelliaEngine().keyExpansion(keySize, key, expandedKey);
     return kDone;
 }
 
 int32_t CAM_CBC_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* iv,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, iv, in, out)) return kRejected;
-    camelliaEngine().CBC_encryptExp(keySize, expandedKey, iv, in, out, length);
+    exportedCamelliaEngine().CBC_encryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_decryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* iv,
                            const uint8_t* in, uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, iv, in, out)) return kRejected;
-    camelliaEngine().CBC_decryptExp(keySize, expandedKey, iv, in, out, length);
+    exportedCamelliaEngine().CBC_decryptExp(keySize, expandedKey, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    camelliaEngine().CBC_encrypt(keySize, key, iv, in, out, length);
+    exportedCamelliaEngine().CBC_encrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_decrypt(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                         uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, out)) return kRejected;
-    camelliaEngine().CBC_decrypt(keySize, key, iv, in, out, length);
+    exportedCamelliaEngine().CBC_decrypt(keySize, key, iv, in, out, length);
     return kDone;
 }
 
 int32_t CAM_CBC_mac(uint32_t keySize, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
                     uint8_t* mac, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, iv, in, mac)) return kRejected;
-    camelliaEngine().CBC_mac(keySize, key, iv, in, mac, length);
+    exportedCamelliaEngine().CBC_mac(keySize, key, iv, in, mac, length);
     return kDone;
 }
 
 int32_t CAM_ECB_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* in,
                            uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    camelliaEngine().ECB_encryptExp(keySize, expandedKey, in, out, length);
+    exportedCamelliaEngine().ECB_encryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_decryptExp(uint32_t keySize, const uint8_t* expandedKey, const uint8_t* in,
                            uint8_t* out, uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, in, out)) return kRejected;
-    camelliaEngine().ECB_decryptExp(keySize, expandedKey, in, out, length);
+    exportedCamelliaEngine().ECB_decryptExp(keySize, expandedKey, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* in, uint8_t* out,
                         uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, in, out)) return kRejected;
-    camelliaEngine().ECB_encrypt(keySize, key, in, out, length);
+    exportedCamelliaEngine().ECB_encrypt(keySize, key, in, out, length);
     return kDone;
 }
 
 int32_t CAM_ECB_decrypt(uint32_t keySize, const uint8_t* key, const uint8_t* in, uint8_t* out,
                         uint32_t length) {
     if (!camCodeValid(keySize) || !allPresent(key, in, out)) return kRejected;
-    camelliaEngine().ECB_decrypt(keySize, key, in, out, length);
+    exportedCamelliaEngine().ECB_decrypt(keySize, key, in, out, length);
     return kDone;
 }
 
@@ -216,7 +218,7 @@ int32_t CAM_CTR_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const u
                            const uint8_t* nonce, const uint8_t* in, uint8_t* out, uint32_t length,
                            uint32_t counter) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, ivec, nonce, in, out)) return kRejected;
-    camelliaEngine().CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
+    exportedCamelliaEngine().CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 
@@ -226,7 +228,7 @@ int32_t CAM_CTR_encrypt(uint32_t keySize, const uint8_t* key, const uint8_t* ive
     if (!camCodeValid(keySize) || !ctrWithinLimit(length, counter) ||
         !allPresent(key, ivec, nonce, in, out))
         return kRejected;
-    camelliaEngine().CTR_encrypt(keySize, key, ivec, nonce, in, out, length, counter);
+    exportedCamelliaEngine().CTR_encrypt(keySize, key, ivec, nonce, in, out, length, counter);
     return kDone;
 }
 

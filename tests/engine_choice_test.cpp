@@ -152,6 +152,23 @@ TEST(EngineChoice, LoadTimeFeaturesMatchAFreshProbe) {
     }
 }
 
+// The exports dispatch through the engine the lists choose for the features
+// found at load time, for every selector. A dispatch that chose with other
+// features would still give the right bytes, only slower or through tables.
+TEST(EngineChoice, ExportsRunTheEngineChosenForTheLoadedFeatures) {
+    const CpuFeatures loaded = blockforge::loadedCpuFeatures();
+    for (std::uint32_t selector = 0; selector <= blockforge::kAutomaticSelector; ++selector) {
+        SCOPED_TRACE(testing::Message() << "AES selector " << selector);
+        const blockforge::EngineRow& chosen = blockforge::aesEngineFor(selector, loaded);
+        EXPECT_STREQ(blockforge::exportedAesEngineRow(selector).needs.name, chosen.needs.name);
+        EXPECT_EQ(&blockforge::exportedAesEngine(selector), chosen.routines);
+    }
+    const blockforge::EngineRow& chosen = blockforge::camelliaEngineFor(loaded);
+    EXPECT_STREQ(blockforge::exportedCamelliaEngineRow().needs.name, chosen.needs.name)
+        << "Camellia exports";
+    EXPECT_EQ(&blockforge::exportedCamelliaEngine(), chosen.routines) << "Camellia exports";
+}
+
 // Prints what this processor runs, for the logs of runs under emulation;
 // BLOCKFORGE_EXPECT_AES_ENGINE, when set, names the engine selector 5 must get.
 TEST(EngineChoice, ThisProcessor) {
