@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "blockforge.h"
@@ -322,31 +324,42 @@ TEST(AesExportChecks, CamelliaKeySizeCodesZeroToTwoAreAccepted) {
     }
 }
 
-TEST(AesExportChecks, EachRequiredNullPointerIsRejected) {
-    for (const ExportCase& exportCase : exportCases()) {
-        for (Pointer pointer : exportCase.required) {
-            Call call;
-            call.nulls[pointer] = true;
-            EXPECT_EQ(run(exportCase, call), -1)
-                << exportCase.name << " with null " << kPointerNames[pointer];
-        }
-        Call allNull;
-        allNull.nulls.fill(true);
-        EXPECT_EQ(run(exportCase, allNull), -1) << exportCase.name << " with every pointer null";
+// The null-pointer cases run one export per test, so that an export that
+// crashes on a null pointer instead of rejecting it is named by the test
+// that was running (each case is a process of its own under CTest, and
+// GoogleTest prints the running case's name before it starts).
+class NullPointers : public testing::TestWithParam<ExportCase> {};
+
+void PrintTo(const ExportCase& exportCase, std::ostream* os) { *os << exportCase.name; }
+
+TEST_P(NullPointers, EachRequiredNullPointerIsRejected) {
+    const ExportCase& exportCase = GetParam();
+    for (Pointer pointer : exportCase.required) {
+        Call call;
+        call.nulls[pointer] = true;
+        EXPECT_EQ(run(exportCase, call), -1)
+            << exportCase.name << " with null " << kPointerNames[pointer];
     }
+    Call allNull;
+    allNull.nulls.fill(true);
+    EXPECT_EQ(run(exportCase, allNull), -1) << exportCase.name << " with every pointer null";
 }
 
 // A null pointer is rejected also with a zero length, which needs no data.
-TEST(AesExportChecks, NullPointerIsRejectedAtLengthZero) {
-    for (const ExportCase& exportCase : exportCases()) {
-        for (Pointer pointer : exportCase.required) {
-            Call call{.length = 0};
-            call.nulls[pointer] = true;
-            EXPECT_EQ(run(exportCase, call), -1)
-                << exportCase.name << " with null " << kPointerNames[pointer];
-        }
+TEST_P(NullPointers, RejectedAtLengthZero) {
+    const ExportCase& exportCase = GetParam();
+    for (Pointer pointer : exportCase.required) {
+        Call call{.length = 0};
+        call.nulls[pointer] = true;
+        EXPECT_EQ(run(exportCase, call), -1)
+            << exportCase.name << " with null " << kPointerNames[pointer];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, NullPointers, testing::ValuesIn(exportCases()),
+                         [](const testing::TestParamInfo<ExportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The raw-key CTR exports refuse a call whose last block counter,
 // (length + 15) / 16 + counter, would pass 0xFFFFFFFF; the schedule forms
