@@ -131,7 +131,8 @@ int32_t AES_CTR_encryptExp(uint32_t selector, uint32_t keySize, const uint8_t* e
                            uint8_t* out, uint32_t length, uint32_t counter) {
     if (!aesCodesValid(selector, keySize) || !allPresent(expandedKey, ivec, nonce, in, out))
         return kRejected;
-    exportedAesEngine(selector).CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
+    exportedAesEngine(selector).CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length,
+                                               counter);
     return kDone;
 }
 
@@ -218,7 +219,8 @@ int32_t CAM_CTR_encryptExp(uint32_t keySize, const uint8_t* expandedKey, const u
                            const uint8_t* nonce, const uint8_t* in, uint8_t* out, uint32_t length,
                            uint32_t counter) {
     if (!camCodeValid(keySize) || !allPresent(expandedKey, ivec, nonce, in, out)) return kRejected;
-    exportedCamelliaEngine().CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length, counter);
+    exportedCamelliaEngine().CTR_encryptExp(keySize, expandedKey, ivec, nonce, in, out, length,
+                                            counter);
     return kDone;
 }
 
