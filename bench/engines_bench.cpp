@@ -12,20 +12,32 @@
 // measurement starts with an untimed call that warms the buffer. Every
 // call works in place on the same buffer. The peer of our CBC-MAC is
 // OpenSSL's CBC encryption (OpenSSL has no plain CBC-MAC) and libgcrypt's
-// CBC-MAC mode.
+// CBC-MAC mode. The header names the libgcrypt the program loaded (see
+// BLOCKFORGE_GCRYPT_PREFIX in bench/CMakeLists.txt).
+//
+// --ratios ends the run with one table per cipher: ours / libgcrypt for each
+// size and operation, both from this run.
+//
+// --scan measures instead the time of one call of n blocks, n = 1 to 130,
+// for every operation on the engine the dispatch picks, and marks each n
+// whose call takes noticeably longer than the call of n + 1 blocks: a tail
+// that falls back to slower code than a whole batch would.
 //
 // Usage: engines_bench [--csv] [--sizes N,N,...] [--seconds S] [--repeats N]
-//                      [--cpu-time] [--only aes|camellia]
+//                      [--cpu-time] [--only aes|camellia] [--ratios]
+//        engines_bench --scan [--repeats N] [--only aes|camellia]
 #include <gcrypt.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +207,12 @@ std::vector<std::size_t> parseSizes(int argc, char** argv) {
     return sizes;
 }
 
+bool hasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) return true;
+    return false;
+}
+
 const char* onlyCipherFamily(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) return argv[i + 1];
@@ -207,6 +225,71 @@ std::string sizeName(std::size_t bytes) {
     return std::to_string(bytes) + " B";
 }
 
+// A call of n blocks must not take noticeably longer than one of n + 1:
+// this much longer, and a few nanoseconds more for the clock's grain.
+constexpr double kStepTolerance = 1.10;
+constexpr double kStepSlackNs = 5;
+constexpr std::size_t kScanBlocks = 130;
+
+// Nanoseconds per call, the least over `rounds` batches; the lengths take
+// their batches in turn, so a slow moment of the machine does not single
+// one of them out.
+std::vector<double> nanosecondsPerCall(const Implementation& impl, u8* data, int rounds) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> best(kScanBlocks + 1, 1e30);
+    constexpr int kCalls = 200;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t n = 1; n <= kScanBlocks; ++n) {
+            const std::size_t bytes = 16 * n;
+            impl.run(data, bytes);
+            const auto start = Clock::now();
+            for (int i = 0; i < kCalls; ++i) impl.run(data, bytes);
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            best[n] = std::min(best[n], ns / kCalls);
+        }
+    }
+    return best;
+}
+
+// --scan: one table per cipher, ns per call by block count, and '<' after
+// a figure that exceeds the next line's by more than the tolerance.
+int scanBlockCounts(const bench::Options& options, const std::string& only,
+                    blockforge::CpuFeatures features) {
+    bench::Buffer buffer(16 * kScanBlocks);
+    Material m;
+    for (int i = 0; i < 32; ++i) m.key[i] = static_cast<u8>(i * 7 + 1);
+    for (int i = 0; i < 16; ++i) m.iv[i] = static_cast<u8>(i * 13 + 5);
+    const int rounds = std::max(options.repeats, 5);
+    int steps = 0;
+    for (const Cipher& cipher : kCiphers) {
+        if (!only.empty() && (only == "aes") != cipher.aes) continue;
+        const auto engines = cipher.aes ? blockforge::aesEngines() : blockforge::camelliaEngines();
+        const blockforge::EngineRow& chosen = blockforge::chooseEngine(engines, 5, features);
+        chosen.routines->keyExpansion(cipher.keySize, m.key, m.schedule);
+        std::vector<std::vector<double>> columns;
+        for (const OperationInfo& op : kOperations)
+            columns.push_back(
+                nanosecondsPerCall(ours(chosen, cipher, op.operation, m), buffer.data(), rounds));
+        std::printf("\n%s on %s, ns per call (< : slower than one block more)\n%6s", cipher.name,
+                    chosen.needs.name, "blocks");
+        for (const OperationInfo& op : kOperations) std::printf(" %13s", op.name);
+        std::printf("\n");
+        for (std::size_t n = 1; n <= kScanBlocks; ++n) {
+            std::printf("%6zu", n);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const bool step = n < kScanBlocks &&
+                                  columns[c][n] > columns[c][n + 1] * kStepTolerance + kStepSlackNs;
+                steps += step;
+                std::printf(" %12.1f%c", columns[c][n], step ? '<' : ' ');
+            }
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\n%d call(s) slower than the call of one block more\n", steps);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +299,13 @@ int main(int argc, char** argv) {
     const std::vector<std::size_t> sizes = parseSizes(argc, argv);
     const std::string only = onlyCipherFamily(argc, argv);
     const blockforge::CpuFeatures features = blockforge::loadedCpuFeatures();
+    if (hasFlag(argc, argv, "--scan")) {
+        std::printf("%s; libgcrypt %s\n", bench::processorName().c_str(), bench::gcryptVersion());
+        return scanBlockCounts(options, only, features);
+    }
+    const bool ratios = hasFlag(argc, argv, "--ratios");
+    // ours / libgcrypt by cipher, size and operation, for --ratios.
+    std::map<std::string, std::map<std::size_t, std::vector<double>>> gcryptRatios;
 
     const std::vector<bench::AesencCeiling> ceilings =
         bench::measureAesencCeilings(0.2, options.repeats, options.cpuTime);
@@ -300,6 +390,7 @@ int main(int argc, char** argv) {
                 };
                 const double oursMbps = figure(chosen.needs.name);
                 const double opensslMbps = figure("openssl"), gcryptMbps = figure("gcrypt");
+                gcryptRatios[cipher.name][bytes].push_back(oursMbps / gcryptMbps);
                 if (options.csv) {
                     for (std::size_t i = 0; i < implementations.size(); ++i)
                         std::printf("%s,%s,%zu,%s,%.1f,%d\n", cipher.name, op.name, bytes,
@@ -332,6 +423,21 @@ int main(int argc, char** argv) {
                             oursMbps / std::max(opensslMbps, gcryptMbps), ceiling.c_str(),
                             memory.c_str(), others.c_str());
                 std::fflush(stdout);
+            }
+        }
+    }
+    if (ratios && !options.csv) {
+        for (const Cipher& cipher : kCiphers) {
+            const auto found = gcryptRatios.find(cipher.name);
+            if (found == gcryptRatios.end()) continue;
+            std::printf("\n%s, ours / libgcrypt %s\n%8s", cipher.name, bench::gcryptVersion(),
+                        "size");
+            for (const OperationInfo& op : kOperations) std::printf(" %12s", op.name);
+            std::printf("\n");
+            for (const auto& [bytes, row] : found->second) {
+                std::printf("%8s", sizeName(bytes).c_str());
+                for (double ratio : row) std::printf(" %12.2f", ratio);
+                std::printf("\n");
             }
         }
     }
