@@ -244,7 +244,8 @@ std::vector<double> nanosecondsPerCall(const Implementation& impl, u8* data, int
             impl.run(data, bytes);
             const auto start = Clock::now();
             for (int i = 0; i < kCalls; ++i) impl.run(data, bytes);
-            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            const double ns =
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
             best[n] = std::min(best[n], ns / kCalls);
         }
     }

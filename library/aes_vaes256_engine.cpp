@@ -1,9 +1,13 @@
-// The AES-NI engine on 256-bit VAES: two blocks per YMM register, sixteen
-// in flight. This file alone is compiled with -mvaes -mavx2 -maes (and its
+// The AES lane ciphers (aes_lane_cipher.h) on 256-bit VAES: two blocks per
+// YMM register, sixteen in flight. This file alone is compiled with -mvaes -mavx2 -maes (and its
 // own BLOCKFORGE_ISA_NAMESPACE); the dispatch offers kAesVaes256Routines
 // only when CPUID reports AES-NI, AVX2 and VAES and the operating system
 // saves the YMM registers.
-#include "aes_vaes_cipher.h"
+#include "aes_lane_cipher.h"
+
+#if defined(__GNUC__) && (!defined(__VAES__) || !defined(__AVX2__))
+#error "aes_vaes256_engine.cpp needs -mvaes -mavx2 (see library/CMakeLists.txt)"
+#endif
 
 namespace blockforge {
 
@@ -11,12 +15,15 @@ namespace {
 
 struct Ymm {
     using Vec = __m256i;
-    static constexpr std::size_t kBlocks = 2;
+    static constexpr std::size_t kBlocksPerVector = 2;
 
     static Vec load(const u8* p) { return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p)); }
     static void store(u8* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    // A partial vector is one block: the low lane.
+    static Vec loadBlocks(const u8* p, std::size_t) { return _mm256_zextsi128_si256(loadBlock(p)); }
+    static void storeBlocks(u8* p, Vec v, std::size_t) { storeBlock(p, _mm256_castsi256_si128(v)); }
     static Vec broadcast(__m128i block) { return _mm256_broadcastsi128_si256(block); }
-    static Vec xor_(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    static Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
     static Vec shuffle(Vec a, Vec mask) { return _mm256_shuffle_epi8(a, mask); }
     static Vec aesenc(Vec a, Vec k) { return _mm256_aesenc_epi128(a, k); }
@@ -28,13 +35,13 @@ struct Ymm {
     }
     // Low half: the chain; high half: v's first block. (An insertion, not
     // VPERM2I128, which qemu-user 7.2 emulates wrongly here.)
-    static Vec withPreviousBlocks(__m128i chain, Vec v) {
+    static Vec withLeadingBlock(Block chain, Vec v) {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(chain), _mm256_castsi256_si128(v), 1);
     }
 };
 
 }  // namespace
 
-constinit const AesRoutineTable kAesVaes256Routines = ModeRoutines<VaesEngine<Ymm>>::table;
+constinit const AesRoutineTable kAesVaes256Routines = ModeRoutines<AesLaneEngine<Ymm>>::table;
 
 }  // namespace blockforge

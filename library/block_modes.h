@@ -12,8 +12,21 @@
 // and ECB encryption and CTR then run kLanes blocks per step; one that can
 // decrypt several at once declares kLanes and
 //   void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const;
-// and ECB and CBC decryption then run kLanes blocks per step. Either mode
-// finishes the rest block by block. The bytes written do not depend on it.
+// and ECB and CBC decryption then run kLanes blocks per step. The bytes
+// written do not depend on it.
+//
+// The whole blocks after the last step of kLanes go block by block, unless
+// the cipher can also run fewer blocks than kLanes at once (a narrower
+// vector, or a batch only partly filled). Each hook is optional on its own
+// and takes 1 to kLanes - 1 blocks:
+//   void encryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+//   void decryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+//     ECB encryption and decryption.
+//   void cbcDecryptTail(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+//                       std::size_t blocks) const;
+//     CBC decryption, chain updated as in cbcDecryptLanes below.
+//   void ctrTail(Counter&, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+//     CTR over whole blocks, as ctrLanes below.
 //
 // A cipher that keeps its round keys and chaining values in registers may
 // also take over inner loops of the modes. Each group below is optional on
@@ -90,6 +103,25 @@ concept CbcDecryptLanesCipher = MultiBlockDecryptor<Cipher> &&
 };
 
 template <class Cipher>
+concept TailEncryptor = MultiBlockEncryptor<Cipher> &&
+    requires(const Cipher& c, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    c.encryptTail(in, out, blocks);
+};
+
+template <class Cipher>
+concept TailDecryptor = MultiBlockDecryptor<Cipher> &&
+    requires(const Cipher& c, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    c.decryptTail(in, out, blocks);
+};
+
+template <class Cipher>
+concept CbcDecryptTailCipher = CbcDecryptLanesCipher<Cipher> &&
+    requires(const Cipher& c, std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+             std::size_t blocks) {
+    c.cbcDecryptTail(chain, in, out, blocks);
+};
+
+template <class Cipher>
 concept CounterCipher = std::constructible_from<typename Cipher::Counter, const std::uint8_t*,
                                                 const std::uint8_t*, std::uint32_t> &&
     requires(const Cipher& c, typename Cipher::Counter& counter, const std::uint8_t* in,
@@ -102,6 +134,13 @@ concept CounterLanesCipher = CounterCipher<Cipher> && MultiBlockEncryptor<Cipher
     requires(const Cipher& c, typename Cipher::Counter& counter, const std::uint8_t* in,
              std::uint8_t* out) {
     c.ctrLanes(counter, in, out);
+};
+
+template <class Cipher>
+concept CounterTailCipher = CounterLanesCipher<Cipher> &&
+    requires(const Cipher& c, typename Cipher::Counter& counter, const std::uint8_t* in,
+             std::uint8_t* out, std::size_t blocks) {
+    c.ctrTail(counter, in, out, blocks);
 };
 
 inline void xorBlock(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out) {
@@ -129,6 +168,10 @@ void ecbEncrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
             out += Cipher::kLanes * kBlockBytes;
         }
     }
+    if constexpr (TailEncryptor<Cipher>) {
+        if (blocks != 0) cipher.encryptTail(in, out, blocks);
+        return;
+    }
     for (; blocks != 0; --blocks, in += kBlockBytes, out += kBlockBytes)
         cipher.encryptBlock(in, out);
 }
@@ -143,6 +186,10 @@ void ecbDecrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
             in += Cipher::kLanes * kBlockBytes;
             out += Cipher::kLanes * kBlockBytes;
         }
+    }
+    if constexpr (TailDecryptor<Cipher>) {
+        if (blocks != 0) cipher.decryptTail(in, out, blocks);
+        return;
     }
     for (; blocks != 0; --blocks, in += kBlockBytes, out += kBlockBytes)
         cipher.decryptBlock(in, out);
@@ -206,6 +253,14 @@ void cbcDecrypt(const Cipher& cipher, const std::uint8_t* iv, const std::uint8_t
             }
             in += kSpan;
             out += kSpan;
+        }
+    }
+    if constexpr (CbcDecryptTailCipher<Cipher>) {
+        if (blocks != 0) {
+            cipher.cbcDecryptTail(chain, in, out, blocks);
+            in += blocks * kBlockBytes;
+            out += blocks * kBlockBytes;
+            blocks = 0;
         }
     }
     for (; blocks != 0; --blocks, in += kBlockBytes, out += kBlockBytes) {
@@ -285,6 +340,14 @@ void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t
                 cipher.ctrLanes(native, in, out);
                 in += Cipher::kLanes * kBlockBytes;
                 out += Cipher::kLanes * kBlockBytes;
+            }
+        }
+        if constexpr (CounterTailCipher<Cipher>) {
+            if (blocks != 0) {
+                cipher.ctrTail(native, in, out, blocks);
+                in += blocks * kBlockBytes;
+                out += blocks * kBlockBytes;
+                blocks = 0;
             }
         }
         for (; blocks != 0; --blocks, in += kBlockBytes, out += kBlockBytes)

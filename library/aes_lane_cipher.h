@@ -1,0 +1,562 @@
+// The AES block ciphers on the processor's AES instructions, one template
+// over the vector that carries the blocks: Xmm (one block per register, the
+// AES-NI engine, defined below), Ymm (two, 256-bit VAES) and Zmm (four,
+// 512-bit VAES), the last two in their engines' files. No table lookups.
+//
+// ECB, CTR and CBC decryption run kVectors registers of independent blocks
+// at once with the round keys as memory operands on an aligned stack copy.
+// Fewer blocks than that, the tails of the modes, run the same code on
+// fewer registers, the last one partly filled where the vector carries
+// more than one block, so a call of n blocks takes one pass through the
+// rounds for up to kLanes blocks. The serial CBC encryption and CBC-MAC
+// work on one 128-bit block at a time and keep the chaining value and, in
+// the 64-bit build, the round keys in registers.
+//
+// A Traits type for the template provides, on its vector type Vec:
+//   static constexpr std::size_t kBlocksPerVector;  // its 128-bit lanes
+//   load(p), store(p, v)                  // whole vectors, unaligned
+//   loadBlocks(p, n), storeBlocks(p, v, n)
+//       // only the first n < kBlocksPerVector blocks: the rest of the
+//       // vector zero on loading, the memory past them untouched on
+//       // storing (needed only where kBlocksPerVector > 1)
+//   broadcast(Block)                      // one block into every lane
+//   bitXor, add (32-bit lanes), shuffle (bytes within each lane)
+//   aesenc, aesenclast, aesdec, aesdeclast
+//   counterSteps(n)   // n, n + 1, ... in the counter lane (32-bit element
+//                     // 3) of successive blocks, zero elsewhere
+//   withLeadingBlock(Block chain, Vec v)
+//       // chain in the first block, then the first kBlocksPerVector - 1
+//       // blocks of v
+// (the names of the byte-sliced Camellia's vector operations where they
+// do the same thing).
+//
+// Only files compiled for the AES instructions include this header. Every
+// thing here lives in the including file's BLOCKFORGE_ISA_NAMESPACE
+// (isa_namespace.h), so no copy compiled for one instruction set can stand
+// in for another.
+//
+// The ciphers read the forward schedule that aesKeyExpansion writes, at any
+// address, and never write it. Decryption keys are derived from it with
+// AESIMC at the start of every decrypting call (the key order of the
+// equivalent inverse cipher, FIPS-197 5.3.5). All key copies live on the
+// call's stack and are wiped, and the vector registers cleared, before it
+// returns.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "aes_routine_table.h"
+#include "isa_namespace.h"
+#include "vector_registers.h"
+
+#if defined(__GNUC__) && (!defined(__AES__) || !defined(__SSSE3__))
+#error "aes_lane_cipher.h needs -maes -mssse3 (see library/CMakeLists.txt)"
+#endif
+
+namespace blockforge {
+inline namespace BLOCKFORGE_ISA_NAMESPACE {
+
+using Block = __m128i;
+
+constexpr std::size_t kMaxRoundKeys = 15;
+
+// Compiler barriers (GCC and Clang; other compilers go without): the value
+// or pointer passes through an empty asm, so the optimiser can no longer
+// see where it came from.
+inline void opaque(Block& value) {
+#if defined(__GNUC__)
+    __asm__("" : "+x"(value));
+#else
+    (void)value;
+#endif
+}
+
+template <class T>
+inline const T* opaquePointer(const T* p) {
+#if defined(__GNUC__)
+    __asm__ volatile("" : "+r"(p));
+#endif
+    return p;
+}
+
+inline Block loadBlock(const u8* p) { return _mm_loadu_si128(reinterpret_cast<const Block*>(p)); }
+inline void storeBlock(u8* p, Block b) { _mm_storeu_si128(reinterpret_cast<Block*>(p), b); }
+
+// One block per vector: the AES-NI engine's lanes, and the single blocks
+// and serial modes of every engine.
+struct Xmm {
+    using Vec = __m128i;
+    static constexpr std::size_t kBlocksPerVector = 1;
+
+    static Vec load(const u8* p) { return loadBlock(p); }
+    static void store(u8* p, Vec v) { storeBlock(p, v); }
+    static Vec broadcast(Block block) { return block; }
+    static Vec bitXor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+    static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+    static Vec shuffle(Vec a, Vec mask) { return _mm_shuffle_epi8(a, mask); }
+    static Vec aesenc(Vec a, Vec k) { return _mm_aesenc_si128(a, k); }
+    static Vec aesenclast(Vec a, Vec k) { return _mm_aesenclast_si128(a, k); }
+    static Vec aesdec(Vec a, Vec k) { return _mm_aesdec_si128(a, k); }
+    static Vec aesdeclast(Vec a, Vec k) { return _mm_aesdeclast_si128(a, k); }
+    static Vec counterSteps(u32 n) { return _mm_setr_epi32(0, 0, 0, static_cast<int>(n)); }
+    static Vec withLeadingBlock(Block chain, Vec) { return chain; }
+};
+
+// Registers of blocks in flight in ECB, CTR and CBC decryption: enough to
+// hide the latency of the AES instructions behind their throughput. With
+// sixteen XMM registers eight blocks leave room for a round key and the
+// chaining values; the 32-bit build has eight XMM registers, keeps six
+// blocks in them and takes the round keys as memory operands.
+#if defined(__x86_64__)
+inline constexpr std::size_t kVectorsInFlight = 8;
+#else
+inline constexpr std::size_t kVectorsInFlight = 6;
+#endif
+
+// Round keys on the stack, each in every lane of a vector, aligned so that
+// AES instructions take them as memory operands; lane 0 serves the 128-bit
+// code. On destruction the keys written are zeroed through volatile
+// stores and the vector registers, which held keys and blocks, cleared.
+template <class Traits>
+struct RoundKeys {
+    using Vec = typename Traits::Vec;
+    Vec key[kMaxRoundKeys];
+    u32 rounds;
+
+    explicit RoundKeys(u32 roundCount) : rounds(roundCount) {}
+    RoundKeys(const RoundKeys&) = delete;
+    RoundKeys& operator=(const RoundKeys&) = delete;
+    ~RoundKeys() {
+        volatile Vec* wiped = key;
+        for (u32 r = 0; r <= rounds; ++r) wiped[r] = Vec{};
+        clearVectorRegisters();
+    }
+
+    // The keys for loops that hold several blocks at once. The empty asm
+    // hides where the pointer comes from, so the compiler reads the keys
+    // from this copy inside the loop instead of hoisting more of them into
+    // registers than there are and spilling them to stack slots that
+    // nobody wipes.
+    const Vec* operands() const { return opaquePointer(key); }
+
+    // Round key r for 128-bit code: lane 0 of its vector.
+    Block block(u32 r) const {
+        return _mm_load_si128(reinterpret_cast<const Block*>(operands() + r));
+    }
+};
+
+// Runs N vectors through everything but the last round: the XOR of key 0,
+// then AESENC or AESDEC with keys 1 to Nr - 1. Rounds 1 to 9 are common to
+// every key size; the longer keys branch into one to four more. The caller
+// does the last round, whose key operand may also carry a block to XOR in.
+// keyAt(r) gives round key r as a Traits::Vec.
+template <class Traits, bool kDecrypt, std::size_t N, class KeyAt>
+[[gnu::always_inline]] inline void roundsBeforeLast(KeyAt keyAt, u32 rounds,
+                                                    typename Traits::Vec (&b)[N]) {
+    const typename Traits::Vec first = keyAt(0);
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) b[i] = Traits::bitXor(b[i], first);
+    auto round = [&b](typename Traits::Vec roundKey) {
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] = kDecrypt ? Traits::aesdec(b[i], roundKey) : Traits::aesenc(b[i], roundKey);
+    };
+#pragma GCC unroll 9
+    for (u32 r = 1; r < 10; ++r) round(keyAt(r));
+    if (rounds > 10) {
+        round(keyAt(10));
+        if (rounds > 11) {
+            round(keyAt(11));
+            if (rounds > 12) {
+                round(keyAt(12));
+                if (rounds > 13) round(keyAt(13));
+            }
+        }
+    }
+}
+
+// Calls body.template operator()<N, kPartial>(lastBlocks) with N the
+// number of vectors that hold `blocks` (1 to kVectors * kPerVector - 1)
+// blocks; kPartial when the last of them holds only lastBlocks of its
+// kPerVector blocks.
+template <std::size_t kVectors, std::size_t kPerVector, class Body>
+[[gnu::always_inline]] inline void forBlockCount(std::size_t blocks, Body&& body) {
+    const std::size_t vectors = (blocks + kPerVector - 1) / kPerVector;
+    const std::size_t lastBlocks = blocks - (vectors - 1) * kPerVector;
+    auto run = [&]<std::size_t N>() {
+        if constexpr (kPerVector > 1) {
+            if (lastBlocks != kPerVector) return body.template operator()<N, true>(lastBlocks);
+        }
+        body.template operator()<N, false>(kPerVector);
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)((vectors == I + 1 && (run.template operator()<I + 1>(), true)) || ...);
+    }
+    (std::make_index_sequence<kVectors>{});
+}
+
+// The counter block with its 32-bit block counter held natively in lane 3;
+// next() adds one to that lane (no carry into the ivec bytes) and returns
+// the block with the counter byte-swapped into its big-endian place.
+class NativeCounter {
+public:
+    NativeCounter(const u8* ivec, const u8* nonce, u32 counter) {
+        u8 bytes[16];
+        std::memcpy(bytes, nonce, 4);
+        std::memcpy(bytes + 4, ivec, 8);
+        std::memcpy(bytes + 12, &counter, 4);
+        value_ = loadBlock(bytes);
+    }
+
+    Block next() {
+        value_ = _mm_add_epi32(value_, _mm_setr_epi32(0, 0, 0, 1));
+        return _mm_shuffle_epi8(value_, byteSwapCounter());
+    }
+
+    // The last counter block used, counter in native order, and a jump
+    // over blocks encrypted from it.
+    Block current() const { return value_; }
+    void advance(u32 blocks) {
+        value_ = _mm_add_epi32(value_, _mm_setr_epi32(0, 0, 0, static_cast<int>(blocks)));
+    }
+
+    // The PSHUFB mask that turns the native counter lane into big-endian
+    // bytes; the same mask in every 128-bit lane serves wide vectors.
+    static Block byteSwapCounter() {
+        return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12);
+    }
+
+private:
+    Block value_;
+};
+
+// What encryption and decryption share: the vectors, the keys and the
+// loads and stores of N vectors whose last one may be partly filled.
+template <class Traits, std::size_t kVectors>
+class AesLanes {
+public:
+    using Vec = typename Traits::Vec;
+    static constexpr std::size_t kBlocksPerVector = Traits::kBlocksPerVector;
+    static constexpr std::size_t kLanes = kVectors * kBlocksPerVector;
+
+protected:
+    static constexpr std::size_t kVecBytes = 16 * kBlocksPerVector;
+
+    explicit AesLanes(u32 rounds) : keys_(rounds) {}
+
+    // Vector i of N at base; the last one only lastBlocks long if kPartial.
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] static Vec loadVector(const u8* base, std::size_t i,
+                                                 std::size_t lastBlocks) {
+        if constexpr (kPartial) {
+            if (i == N - 1) return Traits::loadBlocks(base + kVecBytes * i, lastBlocks);
+        }
+        return Traits::load(base + kVecBytes * i);
+    }
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] static void storeVector(u8* base, std::size_t i, Vec v,
+                                                   std::size_t lastBlocks) {
+        if constexpr (kPartial) {
+            if (i == N - 1) return Traits::storeBlocks(base + kVecBytes * i, v, lastBlocks);
+        }
+        Traits::store(base + kVecBytes * i, v);
+    }
+
+    // The vectors' rounds (all but the last) on the wide keys, and one
+    // block's on lane 0 of them.
+    template <bool kDecrypt, std::size_t N>
+    [[gnu::always_inline]] void vectorRounds(Vec (&b)[N]) const {
+        const Vec* k = keys_.operands();
+        roundsBeforeLast<Traits, kDecrypt>([k](u32 r) { return k[r]; }, keys_.rounds, b);
+    }
+    template <bool kDecrypt>
+    [[gnu::always_inline]] Block blockRounds(Block b) const {
+        Block one[1] = {b};
+        roundsBeforeLast<Xmm, kDecrypt>([this](u32 r) { return keys_.block(r); }, keys_.rounds,
+                                        one);
+        return one[0];
+    }
+
+    RoundKeys<Traits> keys_;
+};
+
+template <class Traits, std::size_t kVectors>
+class AesLaneEncryptor : public AesLanes<Traits, kVectors> {
+    using Base = AesLanes<Traits, kVectors>;
+    using Base::keys_;
+    using Base::kVecBytes;
+
+public:
+    using Vec = typename Traits::Vec;
+    using Base::kBlocksPerVector;
+    using Base::kLanes;
+    using Counter = NativeCounter;
+
+    AesLaneEncryptor(const u8* expandedKey, u32 rounds) : Base(rounds) {
+        for (u32 r = 0; r <= rounds; ++r) {
+            Block key = loadBlock(expandedKey + 16 * r);
+            // Keeps the compiler from turning the copy into a call of the C
+            // library's memcpy, which would leave key bytes in vector
+            // registers that this engine does not clear.
+            opaque(key);
+            keys_.key[r] = Traits::broadcast(key);
+        }
+    }
+
+    void encryptBlock(const u8* in, u8* out) const {
+        storeBlock(out, _mm_aesenclast_si128(this->template blockRounds<false>(loadBlock(in)),
+                                             keys_.block(keys_.rounds)));
+    }
+
+    void encryptLanes(const u8* in, u8* out) const {
+        ecbVectors<kVectors, false>(in, out, kBlocksPerVector);
+    }
+    void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
+        forBlockCount<kVectors, kBlocksPerVector>(
+            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                ecbVectors<N, kPartial>(in, out, lastBlocks);
+            });
+    }
+
+    // AESENCLAST ends with the XOR of its key operand, so the input block is
+    // folded into the last round key and the keystream XOR costs nothing.
+    // The 32-bit additions wrap the counter lane alone, as the counter
+    // block demands.
+    void ctrLanes(Counter& counter, const u8* in, u8* out) const {
+        ctrVectors<kVectors, false>(counter, in, out, kBlocksPerVector);
+    }
+    void ctrTail(Counter& counter, const u8* in, u8* out, std::size_t blocks) const {
+        forBlockCount<kVectors, kBlocksPerVector>(
+            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                ctrVectors<N, kPartial>(counter, in, out, lastBlocks);
+            });
+    }
+
+    // The first bytes (1 to 16) of one keystream block, for the partial
+    // block at the end of a CTR call.
+    void ctrBlock(Counter& counter, const u8* in, u8* out, std::size_t bytes) const {
+        const Block keystream = _mm_aesenclast_si128(
+            this->template blockRounds<false>(counter.next()), keys_.block(keys_.rounds));
+        if (bytes == 16) {
+            storeBlock(out, _mm_xor_si128(keystream, loadBlock(in)));
+            return;
+        }
+        u8 block[16];
+        storeBlock(block, keystream);
+        for (std::size_t j = 0; j < bytes; ++j) out[j] = in[j] ^ block[j];
+    }
+
+    void cbcEncryptBlocks(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
+        withRounds([&]<u32 kRounds>() { serialCbc<kRounds, true>(chain, in, out, blocks); });
+    }
+
+    void cbcMacBlocks(u8* state, const u8* in, std::size_t blocks) const {
+        withRounds([&]<u32 kRounds>() { serialCbc<kRounds, false>(state, in, nullptr, blocks); });
+    }
+
+private:
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
+        Vec b[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<false>(b);
+        const Vec last = keys_.operands()[keys_.rounds];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            Base::template storeVector<N, kPartial>(out, i, Traits::aesenclast(b[i], last),
+                                                    lastBlocks);
+    }
+
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] void ctrVectors(Counter& counter, const u8* in, u8* out,
+                                           std::size_t lastBlocks) const {
+        const Vec swap = Traits::broadcast(Counter::byteSwapCounter());
+        const Vec base = Traits::broadcast(counter.current());
+        Vec b[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] = Traits::shuffle(
+                Traits::add(base, Traits::counterSteps(static_cast<u32>(1 + i * kBlocksPerVector))),
+                swap);
+        counter.advance(static_cast<u32>((N - 1) * kBlocksPerVector + lastBlocks));
+        this->template vectorRounds<false>(b);
+        const Vec last = keys_.operands()[keys_.rounds];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i) {
+            const Vec input = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
+            Base::template storeVector<N, kPartial>(
+                out, i, Traits::aesenclast(b[i], Traits::bitXor(last, input)), lastBlocks);
+        }
+    }
+
+    template <class Body>
+    void withRounds(Body body) const {
+        switch (keys_.rounds) {
+            case 10:
+                return body.template operator()<10>();
+            case 11:
+                return body.template operator()<11>();
+            case 12:
+                return body.template operator()<12>();
+            case 13:
+                return body.template operator()<13>();
+            default:
+                return body.template operator()<14>();
+        }
+    }
+
+    // chain = E(chain ^ block), one block after the other, the chain in a
+    // register throughout. In the 64-bit build round keys 1 to Nr are
+    // copied into registers before the loop; key 0, XORed into the input
+    // block off the chain's critical path, and in the 32-bit build every
+    // key, are memory operands on the wiped copy.
+    template <u32 kRounds, bool kWriteBlocks>
+    void serialCbc(u8* chainBytes, const u8* in, u8* out, std::size_t blocks) const {
+#if defined(__x86_64__)
+        Block k[kRounds + 1];
+#pragma GCC unroll 15
+        for (u32 r = 1; r <= kRounds; ++r) k[r] = keys_.block(r);
+#endif
+        Block chain = loadBlock(chainBytes);
+        for (; blocks != 0; --blocks, in += 16) {
+            Block whitened = _mm_xor_si128(loadBlock(in), keys_.block(0));
+            // Keeps the compiler from reassociating the two XORs, which
+            // would put both on the chain's critical path.
+            opaque(whitened);
+            chain = _mm_xor_si128(chain, whitened);
+#if defined(__x86_64__)
+#pragma GCC unroll 14
+            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, k[r]);
+            chain = _mm_aesenclast_si128(chain, k[kRounds]);
+#else
+#pragma GCC unroll 14
+            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, keys_.block(r));
+            chain = _mm_aesenclast_si128(chain, keys_.block(kRounds));
+#endif
+            if constexpr (kWriteBlocks) {
+                storeBlock(out, chain);
+                out += 16;
+            }
+        }
+        storeBlock(chainBytes, chain);
+    }
+};
+
+template <class Traits, std::size_t kVectors>
+class AesLaneDecryptor : public AesLanes<Traits, kVectors> {
+    using Base = AesLanes<Traits, kVectors>;
+    using Base::keys_;
+    using Base::kVecBytes;
+
+public:
+    using Vec = typename Traits::Vec;
+    using Base::kBlocksPerVector;
+    using Base::kLanes;
+
+    // dk[0] = rk[Nr], dk[i] = InvMixColumns(rk[Nr - i]), dk[Nr] = rk[0].
+    AesLaneDecryptor(const u8* expandedKey, u32 rounds) : Base(rounds), schedule_(expandedKey) {
+        keys_.key[0] = Traits::broadcast(loadBlock(expandedKey + 16 * rounds));
+        for (u32 i = 1; i < rounds; ++i)
+            keys_.key[i] =
+                Traits::broadcast(_mm_aesimc_si128(loadBlock(expandedKey + 16 * (rounds - i))));
+        keys_.key[rounds] = Traits::broadcast(loadBlock(expandedKey));
+    }
+
+    void decryptBlock(const u8* in, u8* out) const {
+        storeBlock(out, _mm_aesdeclast_si128(this->template blockRounds<true>(loadBlock(in)),
+                                             keys_.block(keys_.rounds)));
+    }
+
+    void decryptLanes(const u8* in, u8* out) const {
+        ecbVectors<kVectors, false>(in, out, kBlocksPerVector);
+    }
+    void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
+        forBlockCount<kVectors, kBlocksPerVector>(
+            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                ecbVectors<N, kPartial>(in, out, lastBlocks);
+            });
+    }
+
+    void cbcDecryptLanes(u8* chain, const u8* in, u8* out) const {
+        cbcVectors<kVectors, false>(chain, in, out, kBlocksPerVector);
+    }
+    void cbcDecryptTail(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
+        forBlockCount<kVectors, kBlocksPerVector>(
+            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                cbcVectors<N, kPartial>(chain, in, out, lastBlocks);
+            });
+    }
+
+    // Forward encryption, straight from the caller's schedule: the CBC
+    // residual tail needs one block of it after the loop. The keys pass
+    // through registers only, which the destructor clears.
+    void encryptBlock(const u8* in, u8* out) const {
+        Block b[1] = {loadBlock(in)};
+        const u8* schedule = schedule_;
+        roundsBeforeLast<Xmm, false>([schedule](u32 r) { return loadBlock(schedule + 16 * r); },
+                                     keys_.rounds, b);
+        storeBlock(out, _mm_aesenclast_si128(b[0], loadBlock(schedule + 16 * keys_.rounds)));
+    }
+
+private:
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
+        Vec b[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<true>(b);
+        const Vec last = keys_.operands()[keys_.rounds];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            Base::template storeVector<N, kPartial>(out, i, Traits::aesdeclast(b[i], last),
+                                                    lastBlocks);
+    }
+
+    // Each block's chaining value, the ciphertext block before it (the
+    // chain for the first), is folded into the last round key (AESDECLAST
+    // ends with the XOR of its key operand). The vectors are stored from
+    // the last to the first, and each reads its chaining values just
+    // before its store: in place, the blocks it reads that lie in the
+    // vector before it are still ciphertext then.
+    template <std::size_t N, bool kPartial>
+    [[gnu::always_inline]] void cbcVectors(u8* chainBytes, const u8* in, u8* out,
+                                           std::size_t lastBlocks) const {
+        Vec b[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<true>(b);
+        const Vec last = keys_.operands()[keys_.rounds];
+        const Block chain = loadBlock(chainBytes);
+        const std::size_t blocks = (N - 1) * kBlocksPerVector + lastBlocks;
+        storeBlock(chainBytes, loadBlock(in + 16 * (blocks - 1)));
+#pragma GCC unroll 8
+        for (std::size_t j = 1; j < N; ++j) {
+            const std::size_t i = N - j;
+            const Vec previous = Base::template loadVector<N, kPartial>(in - 16, i, lastBlocks);
+            Base::template storeVector<N, kPartial>(
+                out, i, Traits::aesdeclast(b[i], Traits::bitXor(last, previous)), lastBlocks);
+        }
+        const Vec first = Traits::withLeadingBlock(
+            chain, Base::template loadVector<N, kPartial>(in, 0, lastBlocks));
+        Base::template storeVector<N, kPartial>(
+            out, 0, Traits::aesdeclast(b[0], Traits::bitXor(last, first)), lastBlocks);
+    }
+
+    const u8* schedule_;
+};
+
+template <class Traits, std::size_t kVectors = kVectorsInFlight>
+using AesLaneEngine =
+    AesEngine<AesLaneEncryptor<Traits, kVectors>, AesLaneDecryptor<Traits, kVectors>>;
+
+}  // namespace BLOCKFORGE_ISA_NAMESPACE
+}  // namespace blockforge
