@@ -80,7 +80,10 @@ struct BlockIndexPlane {
 // Groups: 3 for 128-bit keys, 4 for 192- and 256-bit keys (as
 // CamelliaCipher). Single blocks, the CBC tail and the serial modes run on
 // the one-block cipher; ECB, CBC decryption and CTR run kLanes blocks at a
-// time byte-sliced.
+// time byte-sliced, and so do the whole blocks after the last full batch:
+// one batch, padded with zero blocks. The work of a batch is the same for
+// any number of blocks in it, and below it the one-block cipher would
+// take longer from about five blocks on, and not in constant time.
 template <class Ops, int Groups>
 class ByteSlicedCamellia {
 public:
@@ -149,6 +152,24 @@ public:
         std::memcpy(chain, nextChain, modes::kBlockBytes);
     }
 
+    // Fewer than kLanes blocks, as one padded batch (see partialBatch).
+    void encryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
+        partialBatch(in, out, blocks, [this](std::uint8_t* batch) { encryptLanes(batch, batch); });
+    }
+    void decryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
+        partialBatch(in, out, blocks, [this](std::uint8_t* batch) { decryptLanes(batch, batch); });
+    }
+    // The batch's last block is padding, so the chain is taken from the
+    // input's last block.
+    void cbcDecryptTail(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                        std::size_t blocks) const {
+        std::uint8_t nextChain[modes::kBlockBytes];
+        std::memcpy(nextChain, in + (blocks - 1) * modes::kBlockBytes, modes::kBlockBytes);
+        partialBatch(in, out, blocks,
+                     [this, chain](std::uint8_t* batch) { cbcDecryptLanes(chain, batch, batch); });
+        std::memcpy(chain, nextChain, modes::kBlockBytes);
+    }
+
     // CTR: the counter block nonce || ivec || 32-bit big-endian counter.
     // The first twelve bytes are the same in every block, so their planes
     // are broadcasts; the counter's four planes are built from the block
@@ -208,14 +229,40 @@ public:
             Ops::store(out + r * kVectorBytes, Ops::bitXor(x[r], Ops::load(in + r * kVectorBytes)));
     }
 
+    // The counter moves on by the blocks taken, not by the batch.
+    void ctrTail(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t blocks) const {
+        const std::uint32_t first = counter.value_;
+        partialBatch(in, out, blocks,
+                     [this, &counter](std::uint8_t* batch) { ctrLanes(counter, batch, batch); });
+        counter.value_ = first + static_cast<std::uint32_t>(blocks);
+    }
+
 private:
     static constexpr int kSubkeys = 8 * Groups + 2;
+
+    // Runs lanes(batch) on a copy of the blocks at in, zero blocks after
+    // them, and copies back as many blocks to out. The copy, which held
+    // the caller's data, is wiped.
+    template <class Lanes>
+    static void partialBatch(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                             Lanes&& lanes) {
+        alignas(64) std::uint8_t batch[kLanes * modes::kBlockBytes];
+        const std::size_t bytes = blocks * modes::kBlockBytes;
+        std::memcpy(batch, in, bytes);
+        std::memset(batch + bytes, 0, sizeof batch - bytes);
+        lanes(batch);
+        std::memcpy(out, batch, bytes);
+        secureWipe(batch, sizeof batch);
+    }
     static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
     static_assert(kSubkeys * 8 * 16 % sizeof(Vec) == 0);
 
     // Byte j of subkey s in every byte of every lane.
-    Vec key(int subkey, int j) const { return Ops::broadcastRow(rows_[subkey][j]); }
+    [[gnu::always_inline]] Vec key(int subkey, int j) const {
+        return Ops::broadcastRow(rows_[subkey][j]);
+    }
 
     // The broadcast subkeys are made by the first call that runs lanes, so
     // that calls with fewer blocks, and the serial modes, do not pay for
