@@ -28,9 +28,6 @@ struct Avx2Ops {
         return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
     }
     static void store(std::uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
-    static Vec broadcastRow(const std::uint8_t* row) {
-        return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
-    }
     static Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec xor3(Vec a, Vec b, Vec c) { return _mm256_xor_si256(_mm256_xor_si256(a, b), c); }
     static Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }

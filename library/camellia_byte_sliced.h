@@ -6,14 +6,15 @@
 // planes: the S-boxes as one vector operation per plane (on GFNI or on
 // AESENCLAST, see camellia_sbox_affine.h), the P-function as XORs of planes,
 // FL and FL^-1 as ANDs, ORs and per-byte shifts. Round keys are the same for
-// every block, so each subkey byte is broadcast into a plane of its own
-// once per call.
+// every block: each subkey byte is broadcast from the schedule into a plane
+// of its own where a round needs it (one VPBROADCASTB; a table of
+// prepared 16-byte rows would cost a short call more to write and wipe
+// than the broadcasts cost a long one).
 //
 // The instruction-set files supply Ops, the vector operations:
 //   using Vec;                                 // a vector of 16 * kBlocksPerVector bytes
 //   static constexpr std::size_t kBlocksPerVector;  // its 128-bit lanes
 //   static Vec load(const u8*); static void store(u8*, Vec);   // unaligned
-//   static Vec broadcastRow(const u8* row);    // 16 aligned bytes into every lane
 //   static Vec bitXor(Vec, Vec), bitAnd(Vec, Vec), bitOr(Vec, Vec);
 //   static Vec xor3(Vec, Vec, Vec);            // a ^ b ^ c
 //   static Vec unpackLow(Vec, Vec), unpackHigh(Vec, Vec);  // PUNPCK[LH]BW
@@ -94,15 +95,8 @@ public:
         : schedule_(expandedKey), single_(expandedKey) {}
     ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
     ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
-    // The broadcast subkeys, and the registers that held them, are wiped.
-    // (Whole vectors at a time: a byte loop would cost more than a 16 KiB
-    // call's cipher work.)
-    ~ByteSlicedCamellia() {
-        if (!rowsReady_) return;
-        volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
-        for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
-        clearVectorRegisters();
-    }
+    // The registers held broadcast subkeys and blocks.
+    ~ByteSlicedCamellia() { clearVectorRegisters(); }
 
     void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
         single_.encryptBlock(in, out);
@@ -112,7 +106,7 @@ public:
     }
 
     void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        prepareRows();
+        hideSchedule();
         Vec x[16];
         loadGroup(in, x);
         encryptPlanes(x);
@@ -122,7 +116,7 @@ public:
     }
 
     void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        prepareRows();
+        hideSchedule();
         Vec x[16];
         loadGroup(in, x);
         decryptPlanes(x);
@@ -136,7 +130,7 @@ public:
     // is stored; going from the last vector to the first, that ciphertext
     // is still intact when out is in.
     void cbcDecryptLanes(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out) const {
-        prepareRows();
+        hideSchedule();
         std::uint8_t nextChain[modes::kBlockBytes];
         std::memcpy(nextChain, in + (kLanes - 1) * modes::kBlockBytes, modes::kBlockBytes);
         Vec x[16];
@@ -206,7 +200,7 @@ public:
     // they are computed once per batch on one block, and the planes enter
     // the second round.
     void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
-        prepareRows();
+        hideSchedule();
         std::uint8_t afterFirstRound[modes::kBlockBytes] = {};
         std::memcpy(afterFirstRound, counter.prefix_, 12);
         const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
@@ -239,8 +233,6 @@ public:
     }
 
 private:
-    static constexpr int kSubkeys = 8 * Groups + 2;
-
     // Runs lanes(batch) on a copy of the blocks at in, zero blocks after
     // them, and copies back as many blocks to out. The copy, which held
     // the caller's data, is wiped.
@@ -257,22 +249,20 @@ private:
     }
     static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
-    static_assert(kSubkeys * 8 * 16 % sizeof(Vec) == 0);
 
     // Byte j of subkey s in every byte of every lane.
     [[gnu::always_inline]] Vec key(int subkey, int j) const {
-        return Ops::broadcastRow(rows_[subkey][j]);
+        return Ops::splat(schedule_[8 * subkey + j]);
     }
 
-    // The broadcast subkeys are made by the first call that runs lanes, so
-    // that calls with fewer blocks, and the serial modes, do not pay for
-    // them; the destructor wipes them.
-    void prepareRows() const {
-        if (rowsReady_) return;
-        for (int subkey = 0; subkey < kSubkeys; ++subkey)
-            for (int j = 0; j < 8; ++j)
-                std::memset(rows_[subkey][j], schedule_[8 * subkey + j], 16);
-        rowsReady_ = true;
+    // At the start of each batch: the empty asm hides where the schedule
+    // pointer comes from, so the compiler broadcasts the subkeys inside the
+    // batch instead of hoisting some out of a loop of batches into stack
+    // slots that nobody wipes.
+    [[gnu::always_inline]] void hideSchedule() const {
+#if defined(__GNUC__)
+        __asm__ volatile("" : "+r"(schedule_));
+#endif
     }
 
     [[gnu::always_inline]] static void loadGroup(const std::uint8_t* in, Vec (&x)[16]) {
@@ -418,11 +408,8 @@ private:
         swapAndWhiten(x, 0);
     }
 
-    const std::uint8_t* schedule_;
+    mutable const std::uint8_t* schedule_;
     CamelliaCipher<Groups> single_;
-    mutable bool rowsReady_ = false;
-    // A whole number of vectors, aligned for them (kSubkeys * 128 bytes).
-    alignas(64) mutable std::uint8_t rows_[kSubkeys][8][16];
 };
 
 // A byte-sliced engine for the generic table builder (routine_table.h):

@@ -32,10 +32,6 @@ struct GfniAvx512Ops {
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
     static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
-    static Vec broadcastRow(const std::uint8_t* row) {
-        return _mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xffff),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(row)));
-    }
     static Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
     // VPTERNLOG with the truth table of a ^ b ^ c.
     static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }

@@ -141,7 +141,9 @@ TEST_P(AesEngineEquivalence, AroundMultiplesOfEachWidth) {
 TEST_P(AesEngineEquivalence, LargeBuffers) { compare({65536 + 13, 262144 + 5}, {0, 4}); }
 
 // CTR through the expanded-key routine, which lets the counter run on from
-// 0 after 0xFFFFFFFF: the wrap falls on every position of a wide batch.
+// 0 after 0xFFFFFFFF: the wrap falls on every position of a wide batch, and
+// of a call shorter than the widest batch (29 blocks and 9 bytes), which
+// runs on the engines' tail code alone.
 TEST_P(AesEngineEquivalence, CounterWrapsInsideAWideBatch) {
     const ModeRoutine* ctr = nullptr;
     for (const ModeRoutine& routine : modeRoutines())
@@ -154,7 +156,7 @@ TEST_P(AesEngineEquivalence, CounterWrapsInsideAWideBatch) {
                 m.ivec.fill(0xff);
                 m.nonce.fill(0xff);
             }
-            for (u32 length : {16u * 64, 16u * 70 + 9}) {
+            for (u32 length : {16u * 29 + 9, 16u * 64, 16u * 70 + 9}) {
                 SCOPED_TRACE(testing::Message() << "keySize " << keySize << " counter 0xFFFFFFFF-"
                                                 << before << " length " << length);
                 const Bytes input = randomBytes(rng_, length);

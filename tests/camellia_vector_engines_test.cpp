@@ -181,10 +181,11 @@ TEST_P(CamelliaVectorEngine, UnalignedBuffersMatch) {
 
 // Counters chosen so that the wrap of the 32-bit counter, and the carries
 // into its second, third and fourth byte, fall inside a wide batch (and at
-// its first and last block).
+// its first and last block). The shorter length is less than the widest
+// batch, so its carries fall inside the engines' tail code.
 TEST_P(CamelliaVectorEngine, CtrCarriesAndWrapInsideABatchMatch) {
     const std::uint32_t lanes = kWidestBatchBytes / 16;
-    const std::uint32_t length = 16 * 3 * lanes + 9;
+    const std::uint32_t lengths[] = {16 * 3 * lanes + 9, 16 * (lanes - 3) + 9};
     const std::uint32_t counters[] = {
         0xffffffffu - 5,
         0xffffffffu - lanes,
@@ -201,8 +202,9 @@ TEST_P(CamelliaVectorEngine, CtrCarriesAndWrapInsideABatchMatch) {
     };
     for (std::uint32_t keySize = 0; keySize <= cam::kCamMaxKeySizeCode; ++keySize)
         for (std::uint32_t counter : counters)
-            for (bool inPlace : {false, true})
-                ASSERT_TRUE(matches(Mode::Ctr, inputs(keySize, counter), length, inPlace));
+            for (std::uint32_t length : lengths)
+                for (bool inPlace : {false, true})
+                    ASSERT_TRUE(matches(Mode::Ctr, inputs(keySize, counter), length, inPlace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CamelliaVectorEngine, ::testing::ValuesIn(vectorEngines()),

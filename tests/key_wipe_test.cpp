@@ -27,8 +27,11 @@ using Routines = blockforge::CipherRoutineTable;
 // Deeper than any raw-key call goes, its engine's copies of the round keys
 // included.
 constexpr std::size_t kDepth = 32 * 1024;
-// Enough blocks for every engine's widest batch, so the wide engines run.
-constexpr u32 kLength = 4096;
+// Lengths of the calls: enough blocks for every engine's widest batch, so
+// the wide engines run, and a few blocks and a partial one, which only the
+// engines' tail code sees.
+constexpr u32 kLengths[] = {4096, 16 * 5 + 3};
+constexpr u32 kLongest = 4096;
 
 // Fills kDepth bytes of the stack below the caller with a pattern that no
 // schedule holds.
@@ -56,24 +59,24 @@ constexpr u32 kLength = 4096;
 
 struct RawKeyCall {
     const char* name;
-    void (*run)(const Routines&, u32 keySize, const u8* key, u8* buffer);
+    void (*run)(const Routines&, u32 keySize, const u8* key, u8* buffer, u32 length);
 };
 
 constexpr u8 kIv[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 const RawKeyCall kRawKeyCalls[] = {
     {"ECB_encrypt",
-     [](const Routines& r, u32 k, const u8* key, u8* b) { r.ECB_encrypt(k, key, b, b, kLength); }},
+     [](const Routines& r, u32 k, const u8* key, u8* b, u32 n) { r.ECB_encrypt(k, key, b, b, n); }},
     {"ECB_decrypt",
-     [](const Routines& r, u32 k, const u8* key, u8* b) { r.ECB_decrypt(k, key, b, b, kLength); }},
-    {"CBC_encrypt", [](const Routines& r, u32 k, const u8* key,
-                       u8* b) { r.CBC_encrypt(k, key, kIv, b, b, kLength); }},
-    {"CBC_decrypt", [](const Routines& r, u32 k, const u8* key,
-                       u8* b) { r.CBC_decrypt(k, key, kIv, b, b, kLength); }},
-    {"CBC_mac", [](const Routines& r, u32 k, const u8* key,
-                   u8* b) { r.CBC_mac(k, key, kIv, b, b + kLength, kLength); }},
-    {"CTR_encrypt", [](const Routines& r, u32 k, const u8* key,
-                       u8* b) { r.CTR_encrypt(k, key, kIv, kIv + 8, b, b, kLength, 7); }},
+     [](const Routines& r, u32 k, const u8* key, u8* b, u32 n) { r.ECB_decrypt(k, key, b, b, n); }},
+    {"CBC_encrypt", [](const Routines& r, u32 k, const u8* key, u8* b,
+                       u32 n) { r.CBC_encrypt(k, key, kIv, b, b, n); }},
+    {"CBC_decrypt", [](const Routines& r, u32 k, const u8* key, u8* b,
+                       u32 n) { r.CBC_decrypt(k, key, kIv, b, b, n); }},
+    {"CBC_mac", [](const Routines& r, u32 k, const u8* key, u8* b,
+                   u32 n) { r.CBC_mac(k, key, kIv, b, b + n, n); }},
+    {"CTR_encrypt", [](const Routines& r, u32 k, const u8* key, u8* b,
+                       u32 n) { r.CTR_encrypt(k, key, kIv, kIv + 8, b, b, n, 7); }},
 };
 
 struct KeySize {
@@ -126,19 +129,21 @@ protected:
             for (u8& byte : key) byte = static_cast<u8>(rng());
             Bytes schedule(size.scheduleBytes);
             engine.keyExpansion(size.code, key.data(), schedule.data());
-            Bytes buffer(kLength + 16);
+            Bytes buffer(kLongest + 16);
             for (u8& byte : buffer) byte = static_cast<u8>(rng());
 
             for (const RawKeyCall& call : kRawKeyCalls) {
-                SCOPED_TRACE(testing::Message()
-                             << call.name << ", " << 8 * size.keyBytes << "-bit key");
-                paintStack();
-                call.run(engine, size.code, key.data(), buffer.data());
-                const Bytes left = stackLeftovers();
-                EXPECT_EQ(scheduleRunIn(left, schedule), "") << "the call left its schedule";
-                if (broadcastRows) {
-                    EXPECT_EQ(broadcastSubkeyIn(left, schedule), "")
-                        << "the call left its broadcast subkeys";
+                for (u32 length : kLengths) {
+                    SCOPED_TRACE(testing::Message() << call.name << ", " << 8 * size.keyBytes
+                                                    << "-bit key, " << length << " bytes");
+                    paintStack();
+                    call.run(engine, size.code, key.data(), buffer.data(), length);
+                    const Bytes left = stackLeftovers();
+                    EXPECT_EQ(scheduleRunIn(left, schedule), "") << "the call left its schedule";
+                    if (broadcastRows) {
+                        EXPECT_EQ(broadcastSubkeyIn(left, schedule), "")
+                            << "the call left its broadcast subkeys";
+                    }
                 }
             }
         }
