@@ -28,6 +28,13 @@ struct Avx2Ops {
         return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
     }
     static void store(std::uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    // A partial vector is one block: the low lane.
+    static Vec loadBlocks(const std::uint8_t* p, std::size_t) {
+        return _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void storeBlocks(std::uint8_t* p, Vec v, std::size_t) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    }
     static Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec xor3(Vec a, Vec b, Vec c) { return _mm256_xor_si256(_mm256_xor_si256(a, b), c); }
     static Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }

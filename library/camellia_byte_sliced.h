@@ -15,6 +15,10 @@
 //   using Vec;                                 // a vector of 16 * kBlocksPerVector bytes
 //   static constexpr std::size_t kBlocksPerVector;  // its 128-bit lanes
 //   static Vec load(const u8*); static void store(u8*, Vec);   // unaligned
+//   static Vec loadBlocks(const u8*, std::size_t n);
+//   static void storeBlocks(u8*, Vec, std::size_t n);
+//       // the first n < kBlocksPerVector blocks only: the rest of the
+//       // vector zero on loading, the memory past them untouched on storing
 //   static Vec bitXor(Vec, Vec), bitAnd(Vec, Vec), bitOr(Vec, Vec);
 //   static Vec xor3(Vec, Vec, Vec);            // a ^ b ^ c
 //   static Vec unpackLow(Vec, Vec), unpackHigh(Vec, Vec);  // PUNPCK[LH]BW
@@ -106,62 +110,26 @@ public:
     }
 
     void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        hideSchedule();
-        Vec x[16];
-        loadGroup(in, x);
-        encryptPlanes(x);
-        transposeLanes<Ops>(x);
-#pragma GCC unroll 16
-        for (int r = 0; r < 16; ++r) Ops::store(out + r * kVectorBytes, x[r]);
+        ecbBatch<false, false>(in, out, kLanes);
     }
-
     void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        hideSchedule();
-        Vec x[16];
-        loadGroup(in, x);
-        decryptPlanes(x);
-        transposeLanes<Ops>(x);
-#pragma GCC unroll 16
-        for (int r = 0; r < 16; ++r) Ops::store(out + r * kVectorBytes, x[r]);
+        ecbBatch<true, false>(in, out, kLanes);
     }
-
-    // kLanes blocks of CBC decryption. Each output vector is XORed with the
-    // ciphertext one block before it, read from `in` just before the vector
-    // is stored; going from the last vector to the first, that ciphertext
-    // is still intact when out is in.
     void cbcDecryptLanes(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out) const {
-        hideSchedule();
-        std::uint8_t nextChain[modes::kBlockBytes];
-        std::memcpy(nextChain, in + (kLanes - 1) * modes::kBlockBytes, modes::kBlockBytes);
-        Vec x[16];
-        loadGroup(in, x);
-        decryptPlanes(x);
-        transposeLanes<Ops>(x);
-#pragma GCC unroll 16
-        for (int r = 15; r > 0; --r) {
-            const std::uint8_t* previous = in + r * kVectorBytes - modes::kBlockBytes;
-            Ops::store(out + r * kVectorBytes, Ops::bitXor(x[r], Ops::load(previous)));
-        }
-        Ops::store(out, Ops::bitXor(x[0], Ops::withLeadingBlock(chain, in)));
-        std::memcpy(chain, nextChain, modes::kBlockBytes);
+        cbcDecryptBatch<false>(chain, in, out, kLanes);
     }
 
-    // Fewer than kLanes blocks, as one padded batch (see partialBatch).
+    // Fewer than kLanes blocks: one batch whose vectors past the blocks
+    // are zero, loaded and stored only as far as the blocks go.
     void encryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
-        partialBatch(in, out, blocks, [this](std::uint8_t* batch) { encryptLanes(batch, batch); });
+        ecbBatch<false, true>(in, out, blocks);
     }
     void decryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
-        partialBatch(in, out, blocks, [this](std::uint8_t* batch) { decryptLanes(batch, batch); });
+        ecbBatch<true, true>(in, out, blocks);
     }
-    // The batch's last block is padding, so the chain is taken from the
-    // input's last block.
     void cbcDecryptTail(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
                         std::size_t blocks) const {
-        std::uint8_t nextChain[modes::kBlockBytes];
-        std::memcpy(nextChain, in + (blocks - 1) * modes::kBlockBytes, modes::kBlockBytes);
-        partialBatch(in, out, blocks,
-                     [this, chain](std::uint8_t* batch) { cbcDecryptLanes(chain, batch, batch); });
-        std::memcpy(chain, nextChain, modes::kBlockBytes);
+        cbcDecryptBatch<true>(chain, in, out, blocks);
     }
 
     // CTR: the counter block nonce || ivec || 32-bit big-endian counter.
@@ -195,11 +163,104 @@ public:
         modes::xorBytes(in, block, out, bytes);
     }
 
+    void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
+        ctrBatch<false>(counter, in, out, kLanes);
+    }
+    void ctrTail(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t blocks) const {
+        ctrBatch<true>(counter, in, out, blocks);
+    }
+
+private:
+    static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
+
+    // Vector r of a batch of `blocks` blocks at p (all kLanes unless
+    // kPartial): whole, its first blocks only, or, past the blocks, zero
+    // and never touched in memory.
+    template <bool kPartial>
+    [[gnu::always_inline]] static Vec loadVector(const std::uint8_t* p, int r, std::size_t blocks) {
+        if constexpr (kPartial) {
+            const std::size_t first = static_cast<std::size_t>(r) * Ops::kBlocksPerVector;
+            if (first + Ops::kBlocksPerVector > blocks)
+                return first < blocks ? Ops::loadBlocks(p + r * kVectorBytes, blocks - first)
+                                      : Vec{};
+        }
+        return Ops::load(p + r * kVectorBytes);
+    }
+    template <bool kPartial>
+    [[gnu::always_inline]] static void storeVector(std::uint8_t* p, int r, Vec v,
+                                                   std::size_t blocks) {
+        if constexpr (kPartial) {
+            const std::size_t first = static_cast<std::size_t>(r) * Ops::kBlocksPerVector;
+            if (first + Ops::kBlocksPerVector > blocks) {
+                if (first < blocks) Ops::storeBlocks(p + r * kVectorBytes, v, blocks - first);
+                return;
+            }
+        }
+        Ops::store(p + r * kVectorBytes, v);
+    }
+
+    template <bool kPartial>
+    [[gnu::always_inline]] static void loadGroup(const std::uint8_t* in, Vec (&x)[16],
+                                                 std::size_t blocks) {
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r) x[r] = loadVector<kPartial>(in, r, blocks);
+        transposeLanes<Ops>(x);
+    }
+
+    template <bool kDecrypt, bool kPartial>
+    [[gnu::always_inline]] void ecbBatch(const std::uint8_t* in, std::uint8_t* out,
+                                         std::size_t blocks) const {
+        hideSchedule();
+        Vec x[16];
+        loadGroup<kPartial>(in, x, blocks);
+        if constexpr (kDecrypt)
+            decryptPlanes(x);
+        else
+            encryptPlanes(x);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 0; r < 16; ++r) storeVector<kPartial>(out, r, x[r], blocks);
+    }
+
+    // Each output vector is XORed with the ciphertext one block before it,
+    // read from `in` just before the vector is stored; going from the last
+    // vector to the first, that ciphertext is still intact when out is in.
+    template <bool kPartial>
+    [[gnu::always_inline]] void cbcDecryptBatch(std::uint8_t* chain, const std::uint8_t* in,
+                                                std::uint8_t* out, std::size_t blocks) const {
+        hideSchedule();
+        std::uint8_t nextChain[modes::kBlockBytes];
+        std::memcpy(nextChain, in + (blocks - 1) * modes::kBlockBytes, modes::kBlockBytes);
+        Vec x[16];
+        loadGroup<kPartial>(in, x, blocks);
+        decryptPlanes(x);
+        transposeLanes<Ops>(x);
+#pragma GCC unroll 16
+        for (int r = 15; r > 0; --r) {
+            const Vec previous = loadVector<kPartial>(in - modes::kBlockBytes, r, blocks);
+            storeVector<kPartial>(out, r, Ops::bitXor(x[r], previous), blocks);
+        }
+        // withLeadingBlock reads a whole vector at in; a batch shorter than
+        // that gives it a copy.
+        const std::uint8_t* first = in;
+        std::uint8_t shortFirst[kVectorBytes] = {};
+        if (kPartial && blocks < Ops::kBlocksPerVector) {
+            std::memcpy(shortFirst, in, blocks * modes::kBlockBytes);
+            first = shortFirst;
+        }
+        storeVector<kPartial>(out, 0, Ops::bitXor(x[0], Ops::withLeadingBlock(chain, first)),
+                              blocks);
+        std::memcpy(chain, nextChain, modes::kBlockBytes);
+    }
+
     // The first eight bytes of every counter block are the same, so the
     // whitened left half and the F-function of the first round are too:
     // they are computed once per batch on one block, and the planes enter
-    // the second round.
-    void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
+    // the second round. The counter moves on by the blocks taken.
+    template <bool kPartial>
+    [[gnu::always_inline]] void ctrBatch(Counter& counter, const std::uint8_t* in,
+                                         std::uint8_t* out, std::size_t blocks) const {
         hideSchedule();
         std::uint8_t afterFirstRound[modes::kBlockBytes] = {};
         std::memcpy(afterFirstRound, counter.prefix_, 12);
@@ -212,7 +273,7 @@ public:
         for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
         Vec counterBytes[4];
         counterPlanes(counter.value_ + 1, counterBytes);
-        counter.value_ += static_cast<std::uint32_t>(kLanes);
+        counter.value_ += static_cast<std::uint32_t>(blocks);
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) x[12 + j] = Ops::bitXor(x[12 + j], counterBytes[j]);
         encryptPlanes<true>(x);
@@ -220,35 +281,11 @@ public:
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
-            Ops::store(out + r * kVectorBytes, Ops::bitXor(x[r], Ops::load(in + r * kVectorBytes)));
+            storeVector<kPartial>(out, r, Ops::bitXor(x[r], loadVector<kPartial>(in, r, blocks)),
+                                  blocks);
     }
 
-    // The counter moves on by the blocks taken, not by the batch.
-    void ctrTail(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
-                 std::size_t blocks) const {
-        const std::uint32_t first = counter.value_;
-        partialBatch(in, out, blocks,
-                     [this, &counter](std::uint8_t* batch) { ctrLanes(counter, batch, batch); });
-        counter.value_ = first + static_cast<std::uint32_t>(blocks);
-    }
-
-private:
-    // Runs lanes(batch) on a copy of the blocks at in, zero blocks after
-    // them, and copies back as many blocks to out. The copy, which held
-    // the caller's data, is wiped.
-    template <class Lanes>
-    static void partialBatch(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
-                             Lanes&& lanes) {
-        alignas(64) std::uint8_t batch[kLanes * modes::kBlockBytes];
-        const std::size_t bytes = blocks * modes::kBlockBytes;
-        std::memcpy(batch, in, bytes);
-        std::memset(batch + bytes, 0, sizeof batch - bytes);
-        lanes(batch);
-        std::memcpy(out, batch, bytes);
-        secureWipe(batch, sizeof batch);
-    }
     static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
-    static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
 
     // Byte j of subkey s in every byte of every lane.
     [[gnu::always_inline]] Vec key(int subkey, int j) const {
@@ -263,12 +300,6 @@ private:
 #if defined(__GNUC__)
         __asm__ volatile("" : "+r"(schedule_));
 #endif
-    }
-
-    [[gnu::always_inline]] static void loadGroup(const std::uint8_t* in, Vec (&x)[16]) {
-#pragma GCC unroll 16
-        for (int r = 0; r < 16; ++r) x[r] = Ops::load(in + r * kVectorBytes);
-        transposeLanes<Ops>(x);
     }
 
     // Bytes 12 to 15 (big-endian) of the counters first + offset, for the

@@ -32,6 +32,17 @@ struct GfniAvx512Ops {
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
     static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    // Masked by 64-bit elements, two per block; the processor neither
+    // reads nor writes the masked-off memory.
+    static __mmask8 blockMask(std::size_t blocks) {
+        return static_cast<__mmask8>((1u << (2 * blocks)) - 1);
+    }
+    static Vec loadBlocks(const std::uint8_t* p, std::size_t blocks) {
+        return _mm512_maskz_loadu_epi64(blockMask(blocks), p);
+    }
+    static void storeBlocks(std::uint8_t* p, Vec v, std::size_t blocks) {
+        _mm512_mask_storeu_epi64(p, blockMask(blocks), v);
+    }
     static Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
     // VPTERNLOG with the truth table of a ^ b ^ c.
     static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
