@@ -28,6 +28,11 @@
 //   static Vec withLeadingBlock(const u8* block, const u8* in);
 //       // block, then the first kBlocksPerVector - 1 blocks at in
 //   template <int N> static Vec sbox(Vec);     // SBOX1 to SBOX4 on every byte
+// and may name the operations on a vector of half the width:
+//   using Narrower;  // Ops of 8 * kBlocksPerVector blocks per batch
+// Calls of no more blocks than a batch of those then run on them, which
+// does the same instructions on narrower registers: faster where the
+// processor issues narrow vector instructions on more ports.
 //
 // Block order: vector r of a group is loaded from the 16 * kBlocksPerVector
 // bytes at offset r * 16 * kBlocksPerVector, so its lane L holds block
@@ -120,15 +125,28 @@ public:
     }
 
     // Fewer than kLanes blocks: one batch whose vectors past the blocks
-    // are zero, loaded and stored only as far as the blocks go.
+    // are zero, loaded and stored only as far as the blocks go; on the
+    // narrower Ops where they hold the blocks.
     void encryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
+        if constexpr (kHasNarrower) {
+            if (blocks <= Narrower<>::kLanes)
+                return Narrower<>(schedule_).encryptTail(in, out, blocks);
+        }
         ecbBatch<false, true>(in, out, blocks);
     }
     void decryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
+        if constexpr (kHasNarrower) {
+            if (blocks <= Narrower<>::kLanes)
+                return Narrower<>(schedule_).decryptTail(in, out, blocks);
+        }
         ecbBatch<true, true>(in, out, blocks);
     }
     void cbcDecryptTail(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
                         std::size_t blocks) const {
+        if constexpr (kHasNarrower) {
+            if (blocks <= Narrower<>::kLanes)
+                return Narrower<>(schedule_).cbcDecryptTail(chain, in, out, blocks);
+        }
         cbcDecryptBatch<true>(chain, in, out, blocks);
     }
 
@@ -146,6 +164,11 @@ public:
 
     private:
         friend class ByteSlicedCamellia;
+        template <class, int>
+        friend class ByteSlicedCamellia;
+        Counter(const std::uint8_t* prefix, std::uint32_t value) : value_(value) {
+            std::memcpy(prefix_, prefix, 12);
+        }
         std::uint8_t prefix_[12];
         std::uint32_t value_;
     };
@@ -168,11 +191,25 @@ public:
     }
     void ctrTail(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
                  std::size_t blocks) const {
+        if constexpr (kHasNarrower) {
+            if (blocks <= Narrower<>::kLanes) {
+                typename Narrower<>::Counter narrow(counter.prefix_, counter.value_);
+                Narrower<>(schedule_).ctrTail(narrow, in, out, blocks);
+                counter.value_ += static_cast<std::uint32_t>(blocks);
+                return;
+            }
+        }
         ctrBatch<true>(counter, in, out, blocks);
     }
 
 private:
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
+    static constexpr bool kHasNarrower = requires { typename Ops::Narrower; };
+
+    // The cipher on Ops::Narrower (a template, so that Ops without one
+    // never name it).
+    template <class O = Ops>
+    using Narrower = ByteSlicedCamellia<typename O::Narrower, Groups>;
 
     // Vector r of a batch of `blocks` blocks at p (all kLanes unless
     // kPartial): whole, its first blocks only, or, past the blocks, zero

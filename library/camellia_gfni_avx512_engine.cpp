@@ -16,6 +16,7 @@
 
 #include "camellia_byte_sliced.h"
 #include "camellia_engine.h"
+#include "camellia_gfni_avx2_ops.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__GFNI__))
@@ -29,6 +30,9 @@ namespace {
 struct GfniAvx512Ops {
     using Vec = __m512i;
     static constexpr std::size_t kBlocksPerVector = 4;
+    // Up to 32 blocks run faster as one batch on YMM registers, whose
+    // instructions issue on more ports.
+    using Narrower = GfniAvx2Ops;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
     static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
