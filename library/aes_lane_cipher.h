@@ -205,12 +205,16 @@ template <std::size_t kVectors, std::size_t kPerVector, class Body>
 // the block with the counter byte-swapped into its big-endian place.
 class NativeCounter {
 public:
+    // Built from 32-bit pieces in registers: three narrow stores and one
+    // wide load of the same bytes would wait for the stores to retire (no
+    // store forwarding), which costs a short call more than its rounds.
     NativeCounter(const u8* ivec, const u8* nonce, u32 counter) {
-        u8 bytes[16];
-        std::memcpy(bytes, nonce, 4);
-        std::memcpy(bytes + 4, ivec, 8);
-        std::memcpy(bytes + 12, &counter, 4);
-        value_ = loadBlock(bytes);
+        u32 n, low, high;
+        std::memcpy(&n, nonce, 4);
+        std::memcpy(&low, ivec, 4);
+        std::memcpy(&high, ivec + 4, 4);
+        value_ = _mm_setr_epi32(static_cast<int>(n), static_cast<int>(low), static_cast<int>(high),
+                                static_cast<int>(counter));
     }
 
     Block next() {
