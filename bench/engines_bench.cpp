@@ -21,11 +21,12 @@
 // --scan measures instead the time of one call of n blocks, n = 1 to 130,
 // for every operation on the engine the dispatch picks, and marks each n
 // whose call takes noticeably longer than the call of n + 1 blocks: a tail
-// that falls back to slower code than a whole batch would.
+// that falls back to slower code than a whole batch would. --engine NAME
+// scans that engine instead, where this processor runs it.
 //
 // Usage: engines_bench [--csv] [--sizes N,N,...] [--seconds S] [--repeats N]
 //                      [--cpu-time] [--only aes|camellia] [--ratios]
-//        engines_bench --scan [--repeats N] [--only aes|camellia]
+//        engines_bench --scan [--repeats N] [--only aes|camellia] [--engine NAME]
 #include <gcrypt.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -255,7 +256,7 @@ std::vector<double> nanosecondsPerCall(const Implementation& impl, u8* data, int
 // --scan: one table per cipher, ns per call by block count, and '<' after
 // a figure that exceeds the next line's by more than the tolerance.
 int scanBlockCounts(const bench::Options& options, const std::string& only,
-                    blockforge::CpuFeatures features) {
+                    const std::string& engineName, blockforge::CpuFeatures features) {
     bench::Buffer buffer(16 * kScanBlocks);
     Material m;
     for (int i = 0; i < 32; ++i) m.key[i] = static_cast<u8>(i * 7 + 1);
@@ -265,7 +266,12 @@ int scanBlockCounts(const bench::Options& options, const std::string& only,
     for (const Cipher& cipher : kCiphers) {
         if (!only.empty() && (only == "aes") != cipher.aes) continue;
         const auto engines = cipher.aes ? blockforge::aesEngines() : blockforge::camelliaEngines();
-        const blockforge::EngineRow& chosen = blockforge::chooseEngine(engines, 5, features);
+        const blockforge::EngineRow* picked = &blockforge::chooseEngine(engines, 5, features);
+        for (const blockforge::EngineRow& engine : engines)
+            if (engineName == engine.needs.name &&
+                blockforge::engineRuns(engine.needs, 5, features))
+                picked = &engine;
+        const blockforge::EngineRow& chosen = *picked;
         chosen.routines->keyExpansion(cipher.keySize, m.key, m.schedule);
         std::vector<std::vector<double>> columns;
         for (const OperationInfo& op : kOperations)
@@ -302,7 +308,10 @@ int main(int argc, char** argv) {
     const blockforge::CpuFeatures features = blockforge::loadedCpuFeatures();
     if (hasFlag(argc, argv, "--scan")) {
         std::printf("%s; libgcrypt %s\n", bench::processorName().c_str(), bench::gcryptVersion());
-        return scanBlockCounts(options, only, features);
+        std::string engineName;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--engine") == 0) engineName = argv[i + 1];
+        return scanBlockCounts(options, only, engineName, features);
     }
     const bool ratios = hasFlag(argc, argv, "--ratios");
     // ours / libgcrypt by cipher, size and operation, for --ratios.
