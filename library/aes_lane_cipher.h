@@ -4,13 +4,17 @@
 // 512-bit VAES), the last two in their engines' files. No table lookups.
 //
 // ECB, CTR and CBC decryption run kVectors registers of independent blocks
-// at once with the round keys as memory operands on an aligned stack copy.
-// Fewer blocks than that, the tails of the modes, run the same code on
-// fewer registers, the last one partly filled where the vector carries
-// more than one block, so a call of n blocks takes one pass through the
-// rounds for up to kLanes blocks. The serial CBC encryption and CBC-MAC
-// work on one 128-bit block at a time and keep the chaining value and, in
-// the 64-bit build, the round keys in registers.
+// at once, with the round keys read from an aligned stack copy of 16 bytes
+// each (broadcast into every lane as they are loaded, which costs a wide
+// vector no more than a plain load). Fewer blocks than that, the tails of
+// the modes, run the same code on fewer registers, the last one partly
+// filled where the vector carries more than one block, so a call of n
+// blocks takes one pass through the rounds for up to kLanes blocks. A
+// single block runs on an XMM register instead, whose AES instructions
+// have the shorter latency (measured: from two blocks on, the wide
+// vectors are as fast or faster). The serial CBC encryption and CBC-MAC work on one
+// 128-bit block at a time and keep the chaining value and, in the 64-bit
+// build, the round keys in registers.
 //
 // A Traits type for the template provides, on its vector type Vec:
 //   static constexpr std::size_t kBlocksPerVector;  // its 128-bit lanes
@@ -118,22 +122,20 @@ inline constexpr std::size_t kVectorsInFlight = 8;
 inline constexpr std::size_t kVectorsInFlight = 6;
 #endif
 
-// Round keys on the stack, each in every lane of a vector, aligned so that
-// AES instructions take them as memory operands; lane 0 serves the 128-bit
-// code. On destruction the keys written are zeroed through volatile
-// stores and the vector registers, which held keys and blocks, cleared.
-template <class Traits>
+// Round keys on the stack, 16-byte aligned so that AES instructions take
+// them as memory operands. On destruction the keys written are zeroed
+// through volatile stores and the vector registers, which held keys and
+// blocks, cleared.
 struct RoundKeys {
-    using Vec = typename Traits::Vec;
-    Vec key[kMaxRoundKeys];
+    Block key[kMaxRoundKeys];
     u32 rounds;
 
     explicit RoundKeys(u32 roundCount) : rounds(roundCount) {}
     RoundKeys(const RoundKeys&) = delete;
     RoundKeys& operator=(const RoundKeys&) = delete;
     ~RoundKeys() {
-        volatile Vec* wiped = key;
-        for (u32 r = 0; r <= rounds; ++r) wiped[r] = Vec{};
+        volatile Block* wiped = key;
+        for (u32 r = 0; r <= rounds; ++r) wiped[r] = _mm_setzero_si128();
         clearVectorRegisters();
     }
 
@@ -142,13 +144,17 @@ struct RoundKeys {
     // from this copy inside the loop instead of hoisting more of them into
     // registers than there are and spilling them to stack slots that
     // nobody wipes.
-    const Vec* operands() const { return opaquePointer(key); }
+    const Block* operands() const { return opaquePointer(key); }
 
-    // Round key r for 128-bit code: lane 0 of its vector.
-    Block block(u32 r) const {
-        return _mm_load_si128(reinterpret_cast<const Block*>(operands() + r));
+    // Round key r, in every lane of a Traits vector.
+    template <class Traits = Xmm>
+    typename Traits::Vec at(u32 r) const {
+        return Traits::broadcast(_mm_load_si128(operands() + r));
     }
 };
+
+// Tails of up to this many blocks run on XMM registers, one block each.
+inline constexpr std::size_t kXmmBlocks = 1;
 
 // Runs N vectors through everything but the last round: the XOR of key 0,
 // then AESENC or AESDEC with keys 1 to Nr - 1. Rounds 1 to 9 are common to
@@ -249,54 +255,69 @@ public:
     static constexpr std::size_t kLanes = kVectors * kBlocksPerVector;
 
 protected:
-    static constexpr std::size_t kVecBytes = 16 * kBlocksPerVector;
-
     explicit AesLanes(u32 rounds) : keys_(rounds) {}
 
-    // Vector i of N at base; the last one only lastBlocks long if kPartial.
-    template <std::size_t N, bool kPartial>
-    [[gnu::always_inline]] static Vec loadVector(const u8* base, std::size_t i,
-                                                 std::size_t lastBlocks) {
+    // Vector i of N V vectors at base; the last one only lastBlocks long if
+    // kPartial.
+    template <class V, std::size_t N, bool kPartial>
+    [[gnu::always_inline]] static typename V::Vec loadVector(const u8* base, std::size_t i,
+                                                             std::size_t lastBlocks) {
+        constexpr std::size_t kBytes = 16 * V::kBlocksPerVector;
         if constexpr (kPartial) {
-            if (i == N - 1) return Traits::loadBlocks(base + kVecBytes * i, lastBlocks);
+            if (i == N - 1) return V::loadBlocks(base + kBytes * i, lastBlocks);
         }
-        return Traits::load(base + kVecBytes * i);
+        return V::load(base + kBytes * i);
     }
-    template <std::size_t N, bool kPartial>
-    [[gnu::always_inline]] static void storeVector(u8* base, std::size_t i, Vec v,
+    template <class V, std::size_t N, bool kPartial>
+    [[gnu::always_inline]] static void storeVector(u8* base, std::size_t i, typename V::Vec v,
                                                    std::size_t lastBlocks) {
+        constexpr std::size_t kBytes = 16 * V::kBlocksPerVector;
         if constexpr (kPartial) {
-            if (i == N - 1) return Traits::storeBlocks(base + kVecBytes * i, v, lastBlocks);
+            if (i == N - 1) return V::storeBlocks(base + kBytes * i, v, lastBlocks);
         }
-        Traits::store(base + kVecBytes * i, v);
+        V::store(base + kBytes * i, v);
     }
 
-    // The vectors' rounds (all but the last) on the wide keys, and one
-    // block's on lane 0 of them.
-    template <bool kDecrypt, std::size_t N>
-    [[gnu::always_inline]] void vectorRounds(Vec (&b)[N]) const {
-        const Vec* k = keys_.operands();
-        roundsBeforeLast<Traits, kDecrypt>([k](u32 r) { return k[r]; }, keys_.rounds, b);
+    // The rounds (all but the last) of N V vectors.
+    template <class V, bool kDecrypt, std::size_t N>
+    [[gnu::always_inline]] void vectorRounds(typename V::Vec (&b)[N]) const {
+        roundsBeforeLast<V, kDecrypt>([this](u32 r) { return keys_.template at<V>(r); },
+                                      keys_.rounds, b);
     }
     template <bool kDecrypt>
     [[gnu::always_inline]] Block blockRounds(Block b) const {
         Block one[1] = {b};
-        roundsBeforeLast<Xmm, kDecrypt>([this](u32 r) { return keys_.block(r); }, keys_.rounds,
-                                        one);
+        vectorRounds<Xmm, kDecrypt>(one);
         return one[0];
     }
 
-    RoundKeys<Traits> keys_;
+    // Runs body.template operator()<V, N, kPartial>(lastBlocks) for
+    // `blocks` (1 to kLanes - 1) blocks: on N XMM registers up to
+    // kXmmBlocks, else on N Traits vectors, the last one lastBlocks long.
+    template <class Body>
+    [[gnu::always_inline]] static void forTail(std::size_t blocks, Body&& body) {
+        if constexpr (kBlocksPerVector > 1) {
+            if (blocks <= kXmmBlocks)
+                return forBlockCount<kXmmBlocks, 1>(
+                    blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                        body.template operator()<Xmm, N, kPartial>(lastBlocks);
+                    });
+        }
+        forBlockCount<kVectors, kBlocksPerVector>(
+            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                body.template operator()<Traits, N, kPartial>(lastBlocks);
+            });
+    }
+
+    RoundKeys keys_;
 };
 
 template <class Traits, std::size_t kVectors>
 class AesLaneEncryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
     using Base::keys_;
-    using Base::kVecBytes;
 
 public:
-    using Vec = typename Traits::Vec;
     using Base::kBlocksPerVector;
     using Base::kLanes;
     using Counter = NativeCounter;
@@ -308,23 +329,22 @@ public:
             // library's memcpy, which would leave key bytes in vector
             // registers that this engine does not clear.
             opaque(key);
-            keys_.key[r] = Traits::broadcast(key);
+            keys_.key[r] = key;
         }
     }
 
     void encryptBlock(const u8* in, u8* out) const {
         storeBlock(out, _mm_aesenclast_si128(this->template blockRounds<false>(loadBlock(in)),
-                                             keys_.block(keys_.rounds)));
+                                             keys_.at(keys_.rounds)));
     }
 
     void encryptLanes(const u8* in, u8* out) const {
-        ecbVectors<kVectors, false>(in, out, kBlocksPerVector);
+        ecbVectors<Traits, kVectors, false>(in, out, kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
-        forBlockCount<kVectors, kBlocksPerVector>(
-            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-                ecbVectors<N, kPartial>(in, out, lastBlocks);
-            });
+        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+            ecbVectors<V, N, kPartial>(in, out, lastBlocks);
+        });
     }
 
     // AESENCLAST ends with the XOR of its key operand, so the input block is
@@ -332,20 +352,19 @@ public:
     // The 32-bit additions wrap the counter lane alone, as the counter
     // block demands.
     void ctrLanes(Counter& counter, const u8* in, u8* out) const {
-        ctrVectors<kVectors, false>(counter, in, out, kBlocksPerVector);
+        ctrVectors<Traits, kVectors, false>(counter, in, out, kBlocksPerVector);
     }
     void ctrTail(Counter& counter, const u8* in, u8* out, std::size_t blocks) const {
-        forBlockCount<kVectors, kBlocksPerVector>(
-            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-                ctrVectors<N, kPartial>(counter, in, out, lastBlocks);
-            });
+        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+            ctrVectors<V, N, kPartial>(counter, in, out, lastBlocks);
+        });
     }
 
     // The first bytes (1 to 16) of one keystream block, for the partial
     // block at the end of a CTR call.
     void ctrBlock(Counter& counter, const u8* in, u8* out, std::size_t bytes) const {
         const Block keystream = _mm_aesenclast_si128(
-            this->template blockRounds<false>(counter.next()), keys_.block(keys_.rounds));
+            this->template blockRounds<false>(counter.next()), keys_.at(keys_.rounds));
         if (bytes == 16) {
             storeBlock(out, _mm_xor_si128(keystream, loadBlock(in)));
             return;
@@ -364,39 +383,39 @@ public:
     }
 
 private:
-    template <std::size_t N, bool kPartial>
+    template <class V, std::size_t N, bool kPartial>
     [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
-        Vec b[N];
+        typename V::Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<false>(b);
-        const Vec last = keys_.operands()[keys_.rounds];
+            b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<V, false>(b);
+        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            Base::template storeVector<N, kPartial>(out, i, Traits::aesenclast(b[i], last),
-                                                    lastBlocks);
+            Base::template storeVector<V, N, kPartial>(out, i, V::aesenclast(b[i], last),
+                                                       lastBlocks);
     }
 
-    template <std::size_t N, bool kPartial>
+    template <class V, std::size_t N, bool kPartial>
     [[gnu::always_inline]] void ctrVectors(Counter& counter, const u8* in, u8* out,
                                            std::size_t lastBlocks) const {
-        const Vec swap = Traits::broadcast(Counter::byteSwapCounter());
-        const Vec base = Traits::broadcast(counter.current());
+        using Vec = typename V::Vec;
+        const Vec swap = V::broadcast(Counter::byteSwapCounter());
+        const Vec base = V::broadcast(counter.current());
         Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            b[i] = Traits::shuffle(
-                Traits::add(base, Traits::counterSteps(static_cast<u32>(1 + i * kBlocksPerVector))),
-                swap);
-        counter.advance(static_cast<u32>((N - 1) * kBlocksPerVector + lastBlocks));
-        this->template vectorRounds<false>(b);
-        const Vec last = keys_.operands()[keys_.rounds];
+            b[i] = V::shuffle(
+                V::add(base, V::counterSteps(static_cast<u32>(1 + i * V::kBlocksPerVector))), swap);
+        counter.advance(static_cast<u32>((N - 1) * V::kBlocksPerVector + lastBlocks));
+        this->template vectorRounds<V, false>(b);
+        const Vec last = keys_.template at<V>(keys_.rounds);
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
-            const Vec input = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
-            Base::template storeVector<N, kPartial>(
-                out, i, Traits::aesenclast(b[i], Traits::bitXor(last, input)), lastBlocks);
+            const Vec input = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
+            Base::template storeVector<V, N, kPartial>(
+                out, i, V::aesenclast(b[i], V::bitXor(last, input)), lastBlocks);
         }
     }
 
@@ -426,11 +445,11 @@ private:
 #if defined(__x86_64__)
         Block k[kRounds + 1];
 #pragma GCC unroll 15
-        for (u32 r = 1; r <= kRounds; ++r) k[r] = keys_.block(r);
+        for (u32 r = 1; r <= kRounds; ++r) k[r] = keys_.at(r);
 #endif
         Block chain = loadBlock(chainBytes);
         for (; blocks != 0; --blocks, in += 16) {
-            Block whitened = _mm_xor_si128(loadBlock(in), keys_.block(0));
+            Block whitened = _mm_xor_si128(loadBlock(in), keys_.at(0));
             // Keeps the compiler from reassociating the two XORs, which
             // would put both on the chain's critical path.
             opaque(whitened);
@@ -441,8 +460,8 @@ private:
             chain = _mm_aesenclast_si128(chain, k[kRounds]);
 #else
 #pragma GCC unroll 14
-            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, keys_.block(r));
-            chain = _mm_aesenclast_si128(chain, keys_.block(kRounds));
+            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, keys_.at(r));
+            chain = _mm_aesenclast_si128(chain, keys_.at(kRounds));
 #endif
             if constexpr (kWriteBlocks) {
                 storeBlock(out, chain);
@@ -457,45 +476,40 @@ template <class Traits, std::size_t kVectors>
 class AesLaneDecryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
     using Base::keys_;
-    using Base::kVecBytes;
 
 public:
-    using Vec = typename Traits::Vec;
     using Base::kBlocksPerVector;
     using Base::kLanes;
 
     // dk[0] = rk[Nr], dk[i] = InvMixColumns(rk[Nr - i]), dk[Nr] = rk[0].
     AesLaneDecryptor(const u8* expandedKey, u32 rounds) : Base(rounds), schedule_(expandedKey) {
-        keys_.key[0] = Traits::broadcast(loadBlock(expandedKey + 16 * rounds));
+        keys_.key[0] = loadBlock(expandedKey + 16 * rounds);
         for (u32 i = 1; i < rounds; ++i)
-            keys_.key[i] =
-                Traits::broadcast(_mm_aesimc_si128(loadBlock(expandedKey + 16 * (rounds - i))));
-        keys_.key[rounds] = Traits::broadcast(loadBlock(expandedKey));
+            keys_.key[i] = _mm_aesimc_si128(loadBlock(expandedKey + 16 * (rounds - i)));
+        keys_.key[rounds] = loadBlock(expandedKey);
     }
 
     void decryptBlock(const u8* in, u8* out) const {
         storeBlock(out, _mm_aesdeclast_si128(this->template blockRounds<true>(loadBlock(in)),
-                                             keys_.block(keys_.rounds)));
+                                             keys_.at(keys_.rounds)));
     }
 
     void decryptLanes(const u8* in, u8* out) const {
-        ecbVectors<kVectors, false>(in, out, kBlocksPerVector);
+        ecbVectors<Traits, kVectors, false>(in, out, kBlocksPerVector);
     }
     void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
-        forBlockCount<kVectors, kBlocksPerVector>(
-            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-                ecbVectors<N, kPartial>(in, out, lastBlocks);
-            });
+        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+            ecbVectors<V, N, kPartial>(in, out, lastBlocks);
+        });
     }
 
     void cbcDecryptLanes(u8* chain, const u8* in, u8* out) const {
-        cbcVectors<kVectors, false>(chain, in, out, kBlocksPerVector);
+        cbcVectors<Traits, kVectors, false>(chain, in, out, kBlocksPerVector);
     }
     void cbcDecryptTail(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
-        forBlockCount<kVectors, kBlocksPerVector>(
-            blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-                cbcVectors<N, kPartial>(chain, in, out, lastBlocks);
-            });
+        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+            cbcVectors<V, N, kPartial>(chain, in, out, lastBlocks);
+        });
     }
 
     // Forward encryption, straight from the caller's schedule: the CBC
@@ -510,18 +524,18 @@ public:
     }
 
 private:
-    template <std::size_t N, bool kPartial>
+    template <class V, std::size_t N, bool kPartial>
     [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
-        Vec b[N];
+        typename V::Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<true>(b);
-        const Vec last = keys_.operands()[keys_.rounds];
+            b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<V, true>(b);
+        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            Base::template storeVector<N, kPartial>(out, i, Traits::aesdeclast(b[i], last),
-                                                    lastBlocks);
+            Base::template storeVector<V, N, kPartial>(out, i, V::aesdeclast(b[i], last),
+                                                       lastBlocks);
     }
 
     // Each block's chaining value, the ciphertext block before it (the
@@ -530,29 +544,30 @@ private:
     // the last to the first, and each reads its chaining values just
     // before its store: in place, the blocks it reads that lie in the
     // vector before it are still ciphertext then.
-    template <std::size_t N, bool kPartial>
+    template <class V, std::size_t N, bool kPartial>
     [[gnu::always_inline]] void cbcVectors(u8* chainBytes, const u8* in, u8* out,
                                            std::size_t lastBlocks) const {
+        using Vec = typename V::Vec;
         Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
-            b[i] = Base::template loadVector<N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<true>(b);
-        const Vec last = keys_.operands()[keys_.rounds];
+            b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
+        this->template vectorRounds<V, true>(b);
+        const Vec last = keys_.template at<V>(keys_.rounds);
         const Block chain = loadBlock(chainBytes);
-        const std::size_t blocks = (N - 1) * kBlocksPerVector + lastBlocks;
+        const std::size_t blocks = (N - 1) * V::kBlocksPerVector + lastBlocks;
         storeBlock(chainBytes, loadBlock(in + 16 * (blocks - 1)));
 #pragma GCC unroll 8
         for (std::size_t j = 1; j < N; ++j) {
             const std::size_t i = N - j;
-            const Vec previous = Base::template loadVector<N, kPartial>(in - 16, i, lastBlocks);
-            Base::template storeVector<N, kPartial>(
-                out, i, Traits::aesdeclast(b[i], Traits::bitXor(last, previous)), lastBlocks);
+            const Vec previous = Base::template loadVector<V, N, kPartial>(in - 16, i, lastBlocks);
+            Base::template storeVector<V, N, kPartial>(
+                out, i, V::aesdeclast(b[i], V::bitXor(last, previous)), lastBlocks);
         }
-        const Vec first = Traits::withLeadingBlock(
-            chain, Base::template loadVector<N, kPartial>(in, 0, lastBlocks));
-        Base::template storeVector<N, kPartial>(
-            out, 0, Traits::aesdeclast(b[0], Traits::bitXor(last, first)), lastBlocks);
+        const Vec first = V::withLeadingBlock(
+            chain, Base::template loadVector<V, N, kPartial>(in, 0, lastBlocks));
+        Base::template storeVector<V, N, kPartial>(
+            out, 0, V::aesdeclast(b[0], V::bitXor(last, first)), lastBlocks);
     }
 
     const u8* schedule_;

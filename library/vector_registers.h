@@ -9,17 +9,31 @@ namespace blockforge {
 inline namespace BLOCKFORGE_ISA_NAMESPACE {
 
 // Zeroes the vector registers, which held keys and blocks. Files built for
-// AVX clear all of them at once (VZEROALL covers the whole of registers 0
-// to 15); AVX-512 adds sixteen more.
+// AVX use VEX-encoded XORs of each register with itself, which zero the
+// whole register (upper bits included) and which the processor handles as
+// zero idioms when it renames them; VZEROALL, which does the same in one
+// instruction, is microcoded and costs a short call more. AVX-512 adds
+// sixteen more registers.
 inline void clearVectorRegisters() {
 #if defined(__AVX__)
-    __asm__ volatile("vzeroall" ::
-                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"
+    __asm__ volatile(
+        "vpxor %%xmm0, %%xmm0, %%xmm0\n\tvpxor %%xmm1, %%xmm1, %%xmm1\n\t"
+        "vpxor %%xmm2, %%xmm2, %%xmm2\n\tvpxor %%xmm3, %%xmm3, %%xmm3\n\t"
+        "vpxor %%xmm4, %%xmm4, %%xmm4\n\tvpxor %%xmm5, %%xmm5, %%xmm5\n\t"
+        "vpxor %%xmm6, %%xmm6, %%xmm6\n\tvpxor %%xmm7, %%xmm7, %%xmm7"
+        :
+        :
+        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
 #if defined(__x86_64__)
-                           ,
-                           "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+    __asm__ volatile(
+        "vpxor %%xmm8, %%xmm8, %%xmm8\n\tvpxor %%xmm9, %%xmm9, %%xmm9\n\t"
+        "vpxor %%xmm10, %%xmm10, %%xmm10\n\tvpxor %%xmm11, %%xmm11, %%xmm11\n\t"
+        "vpxor %%xmm12, %%xmm12, %%xmm12\n\tvpxor %%xmm13, %%xmm13, %%xmm13\n\t"
+        "vpxor %%xmm14, %%xmm14, %%xmm14\n\tvpxor %%xmm15, %%xmm15, %%xmm15"
+        :
+        :
+        : "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
 #endif
-    );
 #if defined(__AVX512F__)
     __asm__ volatile(
         "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\t"
