@@ -1,9 +1,39 @@
-// File operations of the installer: existence, atomic replacement, removal.
+// File operations of the installer: existence, atomic replacement, removal,
+// and the checks that let an install find every problem before it copies
+// anything. A failed operation leaves its cause for lastErrorText().
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace forgeinstaller {
+
+// What a source in lib/ is, judged after its links, without opening
+// anything that could make the installer wait (a FIFO).
+enum class SourceState {
+    Usable,      // a regular file that can be read
+    Missing,     // not there, or a link to nothing
+    NotRegular,  // a folder, FIFO, device or socket
+    Unreadable,  // there, but the system refuses to let it be read
+};
+struct SourceCheck {
+    SourceState state = SourceState::Usable;
+    std::string cause;  // for anything but Usable: what the system says, and why
+};
+SourceCheck checkSource(const std::string& path);
+
+// Why target could not be replaced now (a file in the way of its folder,
+// a folder that may not be written, on Windows a library that a running
+// program holds), or nothing when no obstacle shows before the copy.
+std::optional<std::string> targetProblem(const std::string& target);
+
+// The system's package that provides the library file of that name, where
+// the system has packages ("libblockforge:i386" on Debian); else nothing.
+std::optional<std::string> packageProviding(const std::string& fileName);
+
+// The cause of the last failure of replaceFile or removeFile on this
+// thread, as the system words it.
+std::string lastErrorText();
 
 // True when the system reports attributes for path (a dangling link counts).
 bool fileExists(const std::string& path);

@@ -216,29 +216,109 @@ TEST_F(InstallerTest, TargetRemovedBehindTheDialogsBackIsSkipped) {
     EXPECT_FALSE(fs::exists(target64()));
 }
 
+// A copy that fails after another succeeded (the disk fills): the file
+// already copied stays (no rollback), the flag stays as it was, and the
+// message names the file and the cause. The file size limit makes the
+// second write fail, as a full disk does.
 TEST_F(InstallerTest, FailedSecondCopyKeepsTheFirstAndTheFlag) {
-    // A file where the 32-bit folder should be: the second copy fails.
-    fs::remove_all(systemX86_);
-    std::ofstream(systemX86_) << "not a folder";
-    LibraryInstaller installer = twoFolders();
-    const auto report = installer.install();
-    EXPECT_EQ(report.text, "インストールに失敗しました。");
-    EXPECT_EQ(report.caption, "Error");
+    writeFile(program_ / "lib" / k32BitLibrary, std::string(1 << 20, 'n'));
+    const std::string result = inChild(
+        [this] {
+            LibraryInstaller installer = twoFolders();
+            const auto report = installer.install();
+            return report.text + "|" + report.caption + "|" + report.detail + "|" +
+                   (installer.installed() ? "installed" : "not installed");
+        },
+        10,
+        [] {
+            signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+            const rlimit limit{256 << 10, 256 << 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(result, "インストールに失敗しました。|Error|" + target32().string() +
+                          ": File too large|not installed");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");  // no rollback
-    EXPECT_FALSE(installer.installed());                   // the button stays as it was
     EXPECT_EQ(entries(system_), 1u);
+    EXPECT_EQ(entries(systemX86_), 0u) << "no temporary left";
 }
 
+// Whatever shows before the copies stops the install before the first:
+// never one library without the other. Each case names the file and the
+// system's cause after the message; a link to nothing is a missing file.
+TEST_F(InstallerTest, EveryProblemThatShowsBeforehandStopsTheInstallBeforeAnyCopy) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::string()> text;
+        std::function<std::string()> detail;
+    };
+    const bool debian = fs::exists("/var/lib/dpkg/status");
+    const auto linkToNothing = [this](const char* name) {
+        fs::remove(program_ / "lib" / name);
+        fs::create_symlink(root_ / "nowhere" / name, program_ / "lib" / name);
+    };
+    const Case cases[] = {
+        {"the 32-bit library a link to nothing (its package is not installed)",
+         [&] { linkToNothing(k32BitLibrary); }, [] { return missingSourceMessage(k32BitLibrary); },
+         [&] {
+             return (program_ / "lib" / k32BitLibrary).string() + " is a link to " +
+                    (root_ / "nowhere" / k32BitLibrary).string() + ", which does not exist" +
+                    (debian ? "; the package libblockforge:i386 provides it" : "");
+         }},
+        {"the 64-bit library a link to nothing", [&] { linkToNothing(k64BitLibrary); },
+         [] { return missingSourceMessage(k64BitLibrary); },
+         [&] {
+             return (program_ / "lib" / k64BitLibrary).string() + " is a link to " +
+                    (root_ / "nowhere" / k64BitLibrary).string() + ", which does not exist" +
+                    (debian ? "; the package libblockforge:amd64 provides it" : "");
+         }},
+        {"a file where the 32-bit folder should be",
+         [this] {
+             fs::remove_all(systemX86_);
+             std::ofstream(systemX86_) << "not a folder";
+         },
+         [] { return std::string("インストールに失敗しました。"); },
+         [this] { return systemX86_.string() + ": Not a directory"; }},
+        {"a folder in place of the 32-bit target", [this] { fs::create_directory(target32()); },
+         [] { return std::string("インストールに失敗しました。"); },
+         [this] { return target32().string() + ": Is a directory"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.arrange();
+        LibraryInstaller installer = twoFolders();
+        const bool before = installer.installed();
+        const auto report = installer.install();
+        EXPECT_EQ(report.text, c.text());
+        EXPECT_EQ(report.caption, "Error");
+        EXPECT_EQ(report.detail, c.detail());
+        EXPECT_FALSE(fs::exists(target64())) << "half installed";
+        EXPECT_EQ(installer.installed(), before);
+        TearDown();
+    }
+}
+
+// A source that is there but cannot be read fails before the target
+// changes; the installed file stays.
 TEST_F(InstallerTest, FailedCopyLeavesTargetAndNoTemporary) {
     LibraryInstaller installer = twoFolders();
     ASSERT_EQ(installer.install().caption, "OK");
-    // A source that cannot be opened fails the copy before the target changes.
+    // A link to nothing: reported as a missing file, nothing copied.
     fs::remove(program_ / "lib" / k64BitLibrary);
     fs::create_symlink(root_ / "nowhere", program_ / "lib" / k64BitLibrary);
-    EXPECT_EQ(installer.install().text, "インストールに失敗しました。");
+    EXPECT_EQ(installer.install().text, missingSourceMessage(k64BitLibrary));
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
     EXPECT_EQ(entries(system_), 1u);
     EXPECT_TRUE(installer.installed());
+    // A copy that fails midway (see the full-disk cases) leaves the target
+    // whole; replaceFile refuses a source it cannot open.
+    fs::remove(program_ / "lib" / k64BitLibrary);
+    EXPECT_FALSE(forgeinstaller::replaceFile((program_ / "lib" / k64BitLibrary).string(),
+                                             target64().string()));
+    EXPECT_EQ(forgeinstaller::lastErrorText(), "No such file or directory");
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(entries(system_), 1u);
 }
 
 TEST_F(InstallerTest, FailedDeletionReportsAndKeepsTheFlag) {
