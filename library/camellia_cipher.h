@@ -42,11 +42,36 @@ inline std::uint64_t camFLInverse(std::uint64_t y, std::uint64_t k) {
     return std::uint64_t{y2} << 32 | y1;
 }
 
+// The F-function through the eight lookup tables (CamSpTable): indexed by
+// key and data, so its timing may depend on them.
+struct TableRound {
+    using Context = const SpTables&;
+    // The tables' address, as one register. A 32-bit position-independent
+    // build otherwise forms it from the GOT pointer and an offset, and runs
+    // short of registers in every round.
+    static Context context() {
+        const SpTables* base = &CamSpTable;
+#if defined(__GNUC__) && defined(__i386__)
+        asm("" : "+r"(base));
+#endif
+        return *base;
+    }
+    static std::uint64_t fXor(Context tables, std::uint64_t z, std::uint64_t other) {
+        return camFXor(z, other, tables);
+    }
+};
+
 // Groups is the number of six-round groups: 3 for 128-bit keys (18 rounds),
 // 4 for 192- and 256-bit keys (24 rounds). The schedule holds kw1, kw2, then
 // per group six round keys followed (except after the last) by an FL pair,
 // then kw3, kw4.
-template <int Groups>
+//
+// Round computes other ^ F(X, K) from z = X ^ K:
+//   using Context;  static Context context();  // what it keeps at hand
+//   static std::uint64_t fXor(Context, std::uint64_t z, std::uint64_t other);
+// With a Round free of lookups (camellia_one_block.h) no branch or address
+// of the cipher depends on key or data: FL is ANDs, ORs and rotations.
+template <int Groups, class Round = TableRound>
 class CamelliaCipher {
 public:
     explicit CamelliaCipher(const std::uint8_t* expandedKey) : k_(expandedKey) {}
@@ -104,17 +129,6 @@ private:
         return k;
     }
 
-    // The tables' address, as one register. A 32-bit position-independent
-    // build otherwise forms it from the GOT pointer and an offset, and runs
-    // short of registers in every round.
-    static const SpTables& tableBase() {
-        const SpTables* base = &CamSpTable;
-#if defined(__GNUC__) && defined(__i386__)
-        asm("" : "+r"(base));
-#endif
-        return *base;
-    }
-
     // Six Feistel rounds, D2 ^= F(D1, k), D1 ^= F(D2, k'), ..., with the
     // round keys at first, first + Step, ... The value carried from round to
     // round is the next round's F input already XORed with its key: the key
@@ -122,18 +136,18 @@ private:
     // round costs the lookups and their XOR tree only.
     template <int Step>
     static void sixRounds(const std::uint8_t* k, std::uint64_t& d1, std::uint64_t& d2, int first) {
-        const SpTables& tables = tableBase();
+        const typename Round::Context context = Round::context();
         std::uint64_t z = d1 ^ key(k, first);  // F input of the coming round
         std::uint64_t other = d2;              // the half that round changes
 #pragma GCC unroll 6
         for (int i = 0; i < 5; ++i) {
             const int round = first + Step * i;
-            const std::uint64_t next = camFXor(z, other ^ key(k, round + Step), tables);
+            const std::uint64_t next = Round::fXor(context, z, other ^ key(k, round + Step));
             other = z ^ key(k, round);  // this round's input half, plain again
             z = next;
         }
         // Sixth round: its output half is wanted plain, not keyed.
-        d1 = camFXor(z, other, tables);
+        d1 = Round::fXor(context, z, other);
         d2 = z ^ key(k, first + 5 * Step);
     }
 

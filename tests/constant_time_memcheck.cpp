@@ -13,11 +13,13 @@
 //    shows the check sees a key-indexed table at all;
 //  - Camellia must stay clean, except for the cases that
 //    kCamelliaNotYetConstantTime names. A case named there that comes out
-//    clean fails too, so that the list says what is true.
+//    clean fails too, so that the list says what is true. The table
+//    engine, called directly, must light up.
 // Valgrind offers neither AVX-512 nor VAES nor GFNI, so the library runs the
 // engines it can run there (aes-ni, camellia-aesni-avx2); it prints them.
 #include <valgrind/memcheck.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "blockforge.h"
+#include "camellia_engine.h"
 #include "cpu_features.h"
 #include "engines.h"
 
@@ -133,21 +136,9 @@ struct KnownException {
     u32 fromLength, toLength;
     const char* why;
 };
-constexpr const char* kTableCipher = "runs the table cipher";
-const KnownException kCamelliaNotYetConstantTime[] = {
-    {"CAM_keyExpansion", 1, kMaxLength, kTableCipher},
-    {"CAM_CBC_encryptExp", 1, kMaxLength, kTableCipher},
-    {"CAM_CBC_decryptExp", 1, kMaxLength, kTableCipher},
-    {"CAM_CBC_encrypt", 1, kMaxLength, kTableCipher},
-    {"CAM_CBC_decrypt", 1, kMaxLength, kTableCipher},
-    {"CAM_CBC_mac", 1, kMaxLength, kTableCipher},
-    {"CAM_ECB_encryptExp", 1, kMaxLength, kTableCipher},
-    {"CAM_ECB_decryptExp", 1, kMaxLength, kTableCipher},
-    {"CAM_ECB_encrypt", 1, kMaxLength, kTableCipher},
-    {"CAM_ECB_decrypt", 1, kMaxLength, kTableCipher},
-    {"CAM_CTR_encryptExp", 1, kMaxLength, kTableCipher},
-    {"CAM_CTR_encrypt", 1, kMaxLength, kTableCipher},
-};
+// None at present: with the one-block F-function and the key expansion on
+// it, every Camellia call of the vector engines is free of them.
+constexpr std::array<KnownException, 0> kCamelliaNotYetConstantTime{};
 
 const KnownException* knownException(const char* name, u32 length) {
     for (const KnownException& e : kCamelliaNotYetConstantTime)
@@ -252,6 +243,20 @@ int main() {
             if (!tableSeen) ++failures;
         }
         std::printf("\n");
+    }
+    // The Camellia table engine, which the exports do not run here, must
+    // show up as well.
+    {
+        static Buffers b;
+        std::memset(&b, 0, sizeof b);
+        VALGRIND_MAKE_MEM_UNDEFINED(b.key, sizeof b.key);
+        VALGRIND_MAKE_MEM_UNDEFINED(b.in, sizeof b.in);
+        const unsigned before = VALGRIND_COUNT_ERRORS;
+        camellia::kCamelliaTableRoutines.ECB_encrypt(0, b.key, b.in, b.out, 16);
+        const bool seen = VALGRIND_COUNT_ERRORS != before;
+        VALGRIND_MAKE_MEM_DEFINED(&b, sizeof b);
+        std::printf("Camellia table engine (ECB, 16 bytes): %s\n", seen ? "seen" : "NOT SEEN");
+        if (!seen) ++failures;
     }
     for (const KnownException& k : kCamelliaNotYetConstantTime) {
         bool seen = false;
