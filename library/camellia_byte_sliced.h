@@ -94,13 +94,14 @@ public:
         : schedule_(expandedKey), single_(expandedKey) {}
     ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
     ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
-    // The broadcast subkeys, and the registers that held them, are wiped.
-    // (Whole vectors at a time: a byte loop would cost more than a 16 KiB
-    // call's cipher work.)
+    // The broadcast subkeys, and the registers that held them or the
+    // one-block cipher's values, are wiped. (Whole vectors at a time: a
+    // byte loop would cost more than a 16 KiB call's cipher work.)
     ~ByteSlicedCamellia() {
-        if (!rowsReady_) return;
-        volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
-        for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
+        if (rowsReady_) {
+            volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
+            for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
+        }
         clearVectorRegisters();
     }
 
@@ -387,13 +388,18 @@ private:
 template <class Ops>
 struct ByteSlicedCamelliaEngine {
     // The key expansion on the engine's one-block F-function: the same
-    // bytes as camKeyExpansion, without its lookups.
+    // bytes as camKeyExpansion, without its lookups. The vector registers
+    // held the key's halves.
     struct KeySchedule {
         static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
         static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
+        static void expandAndClear(std::uint32_t keySize, const std::uint8_t* key,
+                                   std::uint8_t* schedule) {
+            expandCamelliaKey<typename Ops::Round>(keySize, key, schedule);
+            clearVectorRegisters();
+        }
         static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
-                                        std::uint8_t* schedule) =
-            expandCamelliaKey<typename Ops::Round>;
+                                        std::uint8_t* schedule) = expandAndClear;
     };
 
     template <class Mode>
