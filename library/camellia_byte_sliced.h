@@ -40,6 +40,7 @@
 #include "block_modes.h"
 #include "camellia_cipher.h"
 #include "camellia_key_expansion.h"
+#include "camellia_one_block.h"
 #include "isa_namespace.h"
 #include "vector_registers.h"
 #include "wipe.h"
@@ -377,7 +378,7 @@ private:
     }
 
     const std::uint8_t* schedule_;
-    CamelliaCipher<Groups, typename Ops::Round> single_;
+    OneBlockCamellia<Groups, typename Ops::Round> single_;
     mutable bool rowsReady_ = false;
     // A whole number of vectors, aligned for them (kSubkeys * 128 bytes).
     alignas(64) mutable std::uint8_t rows_[kSubkeys][8][16];

@@ -2,7 +2,9 @@
 // modes, single blocks and the key schedules of the vector engines: the
 // S-boxes are the byte-sliced engines' (camellia_sbox_affine.h), applied to
 // all eight bytes of the F input at once, and the P-function is byte
-// shuffles and XORs. Used as CamelliaCipher's Round (camellia_cipher.h).
+// shuffles and XORs. OneBlockCamellia below runs the cipher on it with the
+// halves in vector registers; the Rounds also serve as CamelliaCipher's
+// Round (camellia_cipher.h) for the key expansion.
 //
 // After the S-boxes two 16-byte registers hold every S-box of every byte of
 // z = X ^ K:
@@ -116,13 +118,18 @@ inline __m128i load16(const Bytes16& bytes) {
 }
 
 // F from the two registers: the four shuffles, their XOR, and the two
-// halves folded together.
-inline std::uint64_t pFunction(__m128i a, __m128i b, const __m128i (&shuffles)[4]) {
+// halves folded together, so that both halves hold F.
+inline __m128i pFunction(__m128i a, __m128i b, const __m128i (&shuffles)[4]) {
     const __m128i t = _mm_xor_si128(
         _mm_xor_si128(_mm_shuffle_epi8(a, shuffles[0]), _mm_shuffle_epi8(a, shuffles[1])),
         _mm_xor_si128(_mm_shuffle_epi8(b, shuffles[2]), _mm_shuffle_epi8(b, shuffles[3])));
-    return static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(_mm_xor_si128(t, _mm_unpackhi_epi64(t, t))));
+    return _mm_xor_si128(t, _mm_shuffle_epi32(t, 0x4e));
+}
+
+// An 8-byte half in both halves of a register, and back.
+inline __m128i twice(std::uint64_t half) { return _mm_set1_epi64x(static_cast<long long>(half)); }
+inline std::uint64_t once(__m128i halves) {
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves));
 }
 
 inline void loadPShuffles(__m128i (&shuffles)[4]) {
@@ -157,7 +164,8 @@ struct GfniRound {
         one_block::loadPShuffles(c.shuffles);
         return c;
     }
-    static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
+    // other ^ F, with z = X ^ K and other in both halves of a register.
+    static __m128i fXor(const Context& c, __m128i z, __m128i other) {
         constexpr sbox_affine::GfniSbox s1 = sbox_affine::gfniSbox(1),
                                         s2 = sbox_affine::gfniSbox(2),
                                         s3 = sbox_affine::gfniSbox(3),
@@ -169,12 +177,15 @@ struct GfniRound {
         // the result instead.
         constexpr std::uint64_t kBConstants =
             one_block::pOfConstantB(s2.postConstant, s3.postConstant);
-        const __m128i zz = _mm_set1_epi64x(static_cast<long long>(z));
         const __m128i a = _mm_gf2p8affineinv_epi64_epi8(
-            _mm_gf2p8affine_epi64_epi8(zz, c.preA, s1.preConstant), c.postA, s1.postConstant);
+            _mm_gf2p8affine_epi64_epi8(z, c.preA, s1.preConstant), c.postA, s1.postConstant);
         const __m128i b = _mm_gf2p8affineinv_epi64_epi8(
-            _mm_gf2p8affine_epi64_epi8(zz, c.preB, s2.preConstant), c.postB, 0);
-        return one_block::pFunction(a, b, c.shuffles) ^ (other ^ kBConstants);
+            _mm_gf2p8affine_epi64_epi8(z, c.preB, s2.preConstant), c.postB, 0);
+        return _mm_xor_si128(one_block::pFunction(a, b, c.shuffles),
+                             _mm_xor_si128(other, one_block::twice(kBConstants)));
+    }
+    static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
+        return one_block::once(fXor(c, one_block::twice(z), one_block::twice(other)));
     }
 };
 #endif
@@ -219,11 +230,11 @@ struct AesniRound {
         one_block::loadPShuffles(c.shuffles);
         return c;
     }
-    static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
+    // other ^ F, with z = X ^ K and other in both halves of a register.
+    static __m128i fXor(const Context& c, __m128i z, __m128i other) {
         const __m128i mask = _mm_set1_epi8(0x0f);
-        const __m128i zz = _mm_set1_epi64x(static_cast<long long>(z));
-        const __m128i zLow = _mm_and_si128(zz, mask);
-        const __m128i zHigh = _mm_and_si128(_mm_srli_epi16(zz, 4), mask);
+        const __m128i zLow = _mm_and_si128(z, mask);
+        const __m128i zHigh = _mm_and_si128(_mm_srli_epi16(z, 4), mask);
         const __m128i pre1 =
             _mm_xor_si128(_mm_shuffle_epi8(c.pre1Low, zLow), _mm_shuffle_epi8(c.pre1High, zHigh));
         const __m128i pre4 =
@@ -244,10 +255,129 @@ struct AesniRound {
         const __m128i b3 =
             _mm_xor_si128(_mm_shuffle_epi8(c.post3Low, bLow), _mm_shuffle_epi8(c.post3High, bHigh));
         const __m128i b = _mm_blend_epi16(b2, b3, 0xf0);
-        return one_block::pFunction(a, b, c.shuffles) ^ other;
+        return _mm_xor_si128(one_block::pFunction(a, b, c.shuffles), other);
+    }
+    static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
+        return one_block::once(fXor(c, one_block::twice(z), one_block::twice(other)));
     }
 };
 #endif
+
+// The Camellia block cipher on one block with a Round above: the same
+// walk of the schedule as CamelliaCipher (camellia_cipher.h), but the
+// halves stay in vector registers from load to store, each in both halves
+// of its register, so that no round pays for moves between general and
+// vector registers. FL works on the words as bytes: AND, OR, and the
+// one-bit rotation of a big-endian word as byte shuffles and shifts.
+template <int Groups, class Round>
+class OneBlockCamellia {
+public:
+    explicit OneBlockCamellia(const std::uint8_t* expandedKey) : k_(expandedKey) {}
+
+    // E: walks the schedule from its start. in may equal out.
+    void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+        const std::uint8_t* const k = schedule();
+        const typename Round::Context context = Round::context();
+        __m128i d1 = _mm_xor_si128(loadTwice(in), key(k, 0));
+        __m128i d2 = _mm_xor_si128(loadTwice(in + 8), key(k, 1));
+#pragma GCC unroll 4
+        for (int g = 0; g < Groups; ++g) {
+            const int r = 2 + 8 * g;  // first round key of the group
+            sixRounds<+1>(context, k, d1, d2, r);
+            if (g + 1 < Groups) {
+                d1 = fl(d1, key(k, r + 6));
+                d2 = flInverse(d2, key(k, r + 7));
+            }
+        }
+        store(out, _mm_xor_si128(d2, key(k, kWhitening)),
+              _mm_xor_si128(d1, key(k, kWhitening + 1)));
+    }
+
+    // D: the same schedule walked from its end. in may equal out.
+    void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+        const std::uint8_t* const k = schedule();
+        const typename Round::Context context = Round::context();
+        __m128i d1 = _mm_xor_si128(loadTwice(in), key(k, kWhitening));
+        __m128i d2 = _mm_xor_si128(loadTwice(in + 8), key(k, kWhitening + 1));
+#pragma GCC unroll 4
+        for (int g = Groups - 1; g >= 0; --g) {
+            const int r = 2 + 8 * g;
+            sixRounds<-1>(context, k, d1, d2, r + 5);
+            if (g > 0) {
+                d1 = fl(d1, key(k, r - 1));
+                d2 = flInverse(d2, key(k, r - 2));
+            }
+        }
+        store(out, _mm_xor_si128(d2, key(k, 0)), _mm_xor_si128(d1, key(k, 1)));
+    }
+
+private:
+    static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
+
+    static __m128i loadTwice(const std::uint8_t* p) {
+        return _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(p)));
+    }
+    static void store(std::uint8_t* out, __m128i left, __m128i right) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(left, right));
+    }
+    static __m128i key(const std::uint8_t* k, int index) { return loadTwice(k + 8 * index); }
+    // As CamelliaCipher: the subkeys are loaded where the rounds use them.
+    const std::uint8_t* schedule() const {
+        const std::uint8_t* k = k_;
+#if defined(__GNUC__)
+        asm volatile("" : "+r"(k));
+#endif
+        return k;
+    }
+
+    // In each 8-byte half the left word is bytes 0-3, the right word bytes
+    // 4-7, each most significant byte first. Returns the left word rotated
+    // left by one bit, in the right word's place, zero elsewhere.
+    static __m128i rotatedLeftWordToRight(__m128i t) {
+        // Bytes 3, 2, 1, 0 of each half into a little-endian dword, then
+        // the rotation, then the bytes back in big-endian order into bytes
+        // 4-7.
+        const __m128i toNumber =
+            _mm_setr_epi8(3, 2, 1, 0, -1, -1, -1, -1, 11, 10, 9, 8, -1, -1, -1, -1);
+        const __m128i toRightWord =
+            _mm_setr_epi8(-1, -1, -1, -1, 3, 2, 1, 0, -1, -1, -1, -1, 11, 10, 9, 8);
+        const __m128i n = _mm_shuffle_epi8(t, toNumber);
+        const __m128i rotated = _mm_or_si128(_mm_slli_epi32(n, 1), _mm_srli_epi32(n, 31));
+        return _mm_shuffle_epi8(rotated, toRightWord);
+    }
+    // The right word moved into the left word's place, zero elsewhere.
+    static __m128i rightWordToLeft(__m128i v) { return _mm_srli_epi64(v, 32); }
+
+    static __m128i fl(__m128i x, __m128i k) {
+        x = _mm_xor_si128(x, rotatedLeftWordToRight(_mm_and_si128(x, k)));
+        return _mm_xor_si128(x, rightWordToLeft(_mm_or_si128(x, k)));
+    }
+    static __m128i flInverse(__m128i y, __m128i k) {
+        y = _mm_xor_si128(y, rightWordToLeft(_mm_or_si128(y, k)));
+        return _mm_xor_si128(y, rotatedLeftWordToRight(_mm_and_si128(y, k)));
+    }
+
+    // As CamelliaCipher::sixRounds: the value carried from round to round
+    // is the next round's F input already XORed with its key.
+    template <int Step>
+    static void sixRounds(const typename Round::Context& context, const std::uint8_t* k,
+                          __m128i& d1, __m128i& d2, int first) {
+        __m128i z = _mm_xor_si128(d1, key(k, first));
+        __m128i other = d2;
+#pragma GCC unroll 6
+        for (int i = 0; i < 5; ++i) {
+            const int round = first + Step * i;
+            const __m128i next =
+                Round::fXor(context, z, _mm_xor_si128(other, key(k, round + Step)));
+            other = _mm_xor_si128(z, key(k, round));
+            z = next;
+        }
+        d1 = Round::fXor(context, z, other);
+        d2 = _mm_xor_si128(z, key(k, first + 5 * Step));
+    }
+
+    const std::uint8_t* k_;
+};
 
 }  // namespace BLOCKFORGE_ISA_NAMESPACE
 }  // namespace blockforge::camellia
