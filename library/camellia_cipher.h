@@ -42,8 +42,13 @@ inline std::uint64_t camFLInverse(std::uint64_t y, std::uint64_t k) {
     return std::uint64_t{y2} << 32 | y1;
 }
 
-// The F-function through the eight lookup tables (CamSpTable): indexed by
-// key and data, so its timing may depend on them.
+// The F-function through the eight lookup tables (CamSpTable), indexed by
+// key and data, so its timing may depend on them; in the form the key
+// expansion takes its round function (camellia_key_expansion.h, where the
+// vector engines pass theirs, camellia_one_block.h):
+//   using Context;  static Context context();  // what it keeps at hand
+//   static std::uint64_t fXor(Context, std::uint64_t z, std::uint64_t other);
+// computes other ^ F(X, K) from z = X ^ K.
 struct TableRound {
     using Context = const SpTables&;
     // The tables' address, as one register. A 32-bit position-independent
@@ -65,13 +70,7 @@ struct TableRound {
 // 4 for 192- and 256-bit keys (24 rounds). The schedule holds kw1, kw2, then
 // per group six round keys followed (except after the last) by an FL pair,
 // then kw3, kw4.
-//
-// Round computes other ^ F(X, K) from z = X ^ K:
-//   using Context;  static Context context();  // what it keeps at hand
-//   static std::uint64_t fXor(Context, std::uint64_t z, std::uint64_t other);
-// With a Round free of lookups (camellia_one_block.h) no branch or address
-// of the cipher depends on key or data: FL is ANDs, ORs and rotations.
-template <int Groups, class Round = TableRound>
+template <int Groups>
 class CamelliaCipher {
 public:
     explicit CamelliaCipher(const std::uint8_t* expandedKey) : k_(expandedKey) {}
@@ -136,18 +135,18 @@ private:
     // round costs the lookups and their XOR tree only.
     template <int Step>
     static void sixRounds(const std::uint8_t* k, std::uint64_t& d1, std::uint64_t& d2, int first) {
-        const typename Round::Context context = Round::context();
+        const SpTables& tables = TableRound::context();
         std::uint64_t z = d1 ^ key(k, first);  // F input of the coming round
         std::uint64_t other = d2;              // the half that round changes
 #pragma GCC unroll 6
         for (int i = 0; i < 5; ++i) {
             const int round = first + Step * i;
-            const std::uint64_t next = Round::fXor(context, z, other ^ key(k, round + Step));
+            const std::uint64_t next = camFXor(z, other ^ key(k, round + Step), tables);
             other = z ^ key(k, round);  // this round's input half, plain again
             z = next;
         }
         // Sixth round: its output half is wanted plain, not keyed.
-        d1 = Round::fXor(context, z, other);
+        d1 = camFXor(z, other, tables);
         d2 = z ^ key(k, first + 5 * Step);
     }
 

@@ -78,7 +78,7 @@ void walkPlan(const WorkArea& area, const SubkeyPlan<Rows>& plan, u8* expandedKe
 
 // Writes exactly camExpandedKeyBytes(keySize) bytes of expandedKey and reads
 // exactly camKeyBytes(keySize) key bytes. Does nothing for keySize above 2.
-// Round as for CamelliaCipher.
+// Round as TableRound (camellia_cipher.h).
 template <class Round>
 void expandCamelliaKey(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* expandedKey) {
     using namespace key_expansion;

@@ -3,8 +3,8 @@
 // S-boxes are the byte-sliced engines' (camellia_sbox_affine.h), applied to
 // all eight bytes of the F input at once, and the P-function is byte
 // shuffles and XORs. OneBlockCamellia below runs the cipher on it with the
-// halves in vector registers; the Rounds also serve as CamelliaCipher's
-// Round (camellia_cipher.h) for the key expansion.
+// halves in vector registers; the Rounds also serve the key expansion
+// (camellia_key_expansion.h) in the form TableRound has (camellia_cipher.h).
 //
 // After the S-boxes two 16-byte registers hold every S-box of every byte of
 // z = X ^ K:
