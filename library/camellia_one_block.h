@@ -93,6 +93,31 @@ static_assert(slotsSuffice());
 
 inline constexpr PShuffles kPShuffles = pShuffles();
 
+// Where AESENCLAST's ShiftRows moves byte r + 4c of a register: to
+// r + 4(c - r).
+constexpr std::uint8_t shiftRowsTarget(std::uint8_t p) {
+    const int r = p % 4, c = p / 4;
+    return static_cast<std::uint8_t>(r + 4 * ((c - r) & 3));
+}
+
+// The shuffles for registers whose bytes ShiftRows has moved.
+constexpr PShuffles shiftedPShuffles() {
+    PShuffles s = kPShuffles;
+    for (Bytes16* t : {&s.a0, &s.a1, &s.b0, &s.b1})
+        for (std::uint8_t& index : *t)
+            if (!(index & 0x80)) index = shiftRowsTarget(index);
+    return s;
+}
+
+inline constexpr PShuffles kShiftedPShuffles = shiftedPShuffles();
+
+// 0xff where ShiftRows has moved a byte of the high half.
+constexpr Bytes16 shiftedHighHalf() {
+    Bytes16 mask{};
+    for (std::uint8_t p = 8; p < 16; ++p) mask[shiftRowsTarget(p)] = 0xff;
+    return mask;
+}
+
 constexpr std::uint8_t shuffleByte(const Bytes16& v, std::uint8_t index) {
     return (index & 0x80) ? 0 : v[index & 15];
 }
@@ -132,11 +157,11 @@ inline std::uint64_t once(__m128i halves) {
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves));
 }
 
-inline void loadPShuffles(__m128i (&shuffles)[4]) {
-    shuffles[0] = load16(kPShuffles.a0);
-    shuffles[1] = load16(kPShuffles.a1);
-    shuffles[2] = load16(kPShuffles.b0);
-    shuffles[3] = load16(kPShuffles.b1);
+inline void loadPShuffles(__m128i (&shuffles)[4], const PShuffles& from = kPShuffles) {
+    shuffles[0] = load16(from.a0);
+    shuffles[1] = load16(from.a1);
+    shuffles[2] = load16(from.b0);
+    shuffles[3] = load16(from.b1);
 }
 
 }  // namespace one_block
@@ -195,12 +220,14 @@ struct GfniRound {
 // byte-sliced AES-instruction engine computes them. The maps work on every
 // byte alike, so A's input is SBOX1's pre-map in the low half and SBOX4's
 // in the high half, and B's output SBOX2's post-map in the low half and
-// SBOX3's in the high half.
+// SBOX3's in the high half. AESENCLAST's ShiftRows is left in place: the
+// maps after it work on every byte alike, and the B blend and the P
+// shuffles take each byte where ShiftRows has put it.
 struct AesniRound {
     struct Context {
         __m128i pre1Low, pre1High, pre4Low, pre4High;
         __m128i post1Low, post1High, post2Low, post2High, post3Low, post3High;
-        __m128i inverseShiftRows;
+        __m128i highHalf;  // B's SBOX3 bytes
         __m128i shuffles[4];
     };
     static Context context() {
@@ -219,15 +246,8 @@ struct AesniRound {
         c.post2High = one_block::load16(s2.post.high);
         c.post3Low = one_block::load16(s3.post.low);
         c.post3High = one_block::load16(s3.post.high);
-        // AESENCLAST's ShiftRows moves byte r + 4c to r + 4(c - r); taking
-        // byte r + 4(c - r) into place r + 4c first leaves every byte where
-        // it started.
-        one_block::Bytes16 order{};
-        for (int r = 0; r < 4; ++r)
-            for (int col = 0; col < 4; ++col)
-                order[r + 4 * col] = static_cast<std::uint8_t>(r + 4 * ((col - r) & 3));
-        c.inverseShiftRows = one_block::load16(order);
-        one_block::loadPShuffles(c.shuffles);
+        c.highHalf = one_block::load16(one_block::shiftedHighHalf());
+        one_block::loadPShuffles(c.shuffles, one_block::kShiftedPShuffles);
         return c;
     }
     // other ^ F, with z = X ^ K and other in both halves of a register.
@@ -240,10 +260,8 @@ struct AesniRound {
         const __m128i pre4 =
             _mm_xor_si128(_mm_shuffle_epi8(c.pre4Low, zLow), _mm_shuffle_epi8(c.pre4High, zHigh));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i fieldA = _mm_aesenclast_si128(
-            _mm_shuffle_epi8(_mm_unpacklo_epi64(pre1, pre4), c.inverseShiftRows), zero);
-        const __m128i fieldB =
-            _mm_aesenclast_si128(_mm_shuffle_epi8(pre1, c.inverseShiftRows), zero);
+        const __m128i fieldA = _mm_aesenclast_si128(_mm_unpacklo_epi64(pre1, pre4), zero);
+        const __m128i fieldB = _mm_aesenclast_si128(pre1, zero);
         const __m128i aLow = _mm_and_si128(fieldA, mask);
         const __m128i aHigh = _mm_and_si128(_mm_srli_epi16(fieldA, 4), mask);
         const __m128i bLow = _mm_and_si128(fieldB, mask);
@@ -254,7 +272,7 @@ struct AesniRound {
             _mm_xor_si128(_mm_shuffle_epi8(c.post2Low, bLow), _mm_shuffle_epi8(c.post2High, bHigh));
         const __m128i b3 =
             _mm_xor_si128(_mm_shuffle_epi8(c.post3Low, bLow), _mm_shuffle_epi8(c.post3High, bHigh));
-        const __m128i b = _mm_blend_epi16(b2, b3, 0xf0);
+        const __m128i b = _mm_blendv_epi8(b2, b3, c.highHalf);
         return _mm_xor_si128(one_block::pFunction(a, b, c.shuffles), other);
     }
     static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
