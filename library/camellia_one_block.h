@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "camellia_sbox_affine.h"
 #include "isa_namespace.h"
@@ -332,8 +333,11 @@ public:
 private:
     static constexpr int kWhitening = 8 * Groups;  // kw3; kw4 follows
 
+    // Eight bytes at any address into both halves (one MOVDDUP).
     static __m128i loadTwice(const std::uint8_t* p) {
-        return _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(p)));
+        double half;
+        std::memcpy(&half, p, sizeof half);
+        return _mm_castpd_si128(_mm_set1_pd(half));
     }
     static void store(std::uint8_t* out, __m128i left, __m128i right) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(left, right));
