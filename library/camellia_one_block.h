@@ -143,13 +143,14 @@ inline __m128i load16(const Bytes16& bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
 }
 
-// F from the two registers: the four shuffles, their XOR, and the two
-// halves folded together, so that both halves hold F.
-inline __m128i pFunction(__m128i a, __m128i b, const __m128i (&shuffles)[4]) {
+// other ^ F from the two registers: the four shuffles, their XOR, and the
+// two halves folded together, so that both halves hold the result. other
+// joins before the fold's shuffle is back, one XOR off the path.
+inline __m128i pFunctionXor(__m128i a, __m128i b, const __m128i (&shuffles)[4], __m128i other) {
     const __m128i t = _mm_xor_si128(
         _mm_xor_si128(_mm_shuffle_epi8(a, shuffles[0]), _mm_shuffle_epi8(a, shuffles[1])),
         _mm_xor_si128(_mm_shuffle_epi8(b, shuffles[2]), _mm_shuffle_epi8(b, shuffles[3])));
-    return _mm_xor_si128(t, _mm_shuffle_epi32(t, 0x4e));
+    return _mm_xor_si128(_mm_xor_si128(t, other), _mm_shuffle_epi32(t, 0x4e));
 }
 
 // An 8-byte half in both halves of a register, and back.
@@ -207,8 +208,8 @@ struct GfniRound {
             _mm_gf2p8affine_epi64_epi8(z, c.preA, s1.preConstant), c.postA, s1.postConstant);
         const __m128i b = _mm_gf2p8affineinv_epi64_epi8(
             _mm_gf2p8affine_epi64_epi8(z, c.preB, s2.preConstant), c.postB, 0);
-        return _mm_xor_si128(one_block::pFunction(a, b, c.shuffles),
-                             _mm_xor_si128(other, one_block::twice(kBConstants)));
+        return one_block::pFunctionXor(a, b, c.shuffles,
+                                       _mm_xor_si128(other, one_block::twice(kBConstants)));
     }
     static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
         return one_block::once(fXor(c, one_block::twice(z), one_block::twice(other)));
@@ -274,7 +275,7 @@ struct AesniRound {
         const __m128i b3 =
             _mm_xor_si128(_mm_shuffle_epi8(c.post3Low, bLow), _mm_shuffle_epi8(c.post3High, bHigh));
         const __m128i b = _mm_blendv_epi8(b2, b3, c.highHalf);
-        return _mm_xor_si128(one_block::pFunction(a, b, c.shuffles), other);
+        return one_block::pFunctionXor(a, b, c.shuffles, other);
     }
     static std::uint64_t fXor(const Context& c, std::uint64_t z, std::uint64_t other) {
         return one_block::once(fXor(c, one_block::twice(z), one_block::twice(other)));
