@@ -16,7 +16,7 @@
 // two shuffles of each register gather those terms into the four 8-byte
 // slots (two per shuffle), and the XOR of all slots is F.
 //
-// Included only by files compiled for SSSE3 and SSE4.1 at least, each with
+// Included only by the 64-bit vector engines (SSE4.1 at least), each with
 // its own BLOCKFORGE_ISA_NAMESPACE.
 #pragma once
 
