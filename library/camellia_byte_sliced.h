@@ -23,6 +23,8 @@
 //   static Vec withLeadingBlock(const u8* block, const u8* in);
 //       // block, then the first kBlocksPerVector - 1 blocks at in
 //   template <int N> static Vec sbox(Vec);     // SBOX1 to SBOX4 on every byte
+//   using Round;  // the one-block F-function on the same instructions
+//                 // (camellia_one_block.h)
 //
 // Block order: vector r of a group is loaded from the 16 * kBlocksPerVector
 // bytes at offset r * 16 * kBlocksPerVector, so its lane L holds block
@@ -37,6 +39,8 @@
 
 #include "block_modes.h"
 #include "camellia_cipher.h"
+#include "camellia_key_expansion.h"
+#include "camellia_one_block.h"
 #include "isa_namespace.h"
 #include "vector_registers.h"
 #include "wipe.h"
@@ -79,8 +83,8 @@ struct BlockIndexPlane {
 // A block cipher for the mode layer (block_modes.h) over a CamExpandedKey.
 // Groups: 3 for 128-bit keys, 4 for 192- and 256-bit keys (as
 // CamelliaCipher). Single blocks, the CBC tail and the serial modes run on
-// the one-block cipher; ECB, CBC decryption and CTR run kLanes blocks at a
-// time byte-sliced.
+// the one-block cipher with Ops' table-free F-function; ECB, CBC decryption
+// and CTR run kLanes blocks at a time byte-sliced.
 template <class Ops, int Groups>
 class ByteSlicedCamellia {
 public:
@@ -91,13 +95,14 @@ public:
         : schedule_(expandedKey), single_(expandedKey) {}
     ByteSlicedCamellia(const ByteSlicedCamellia&) = delete;
     ByteSlicedCamellia& operator=(const ByteSlicedCamellia&) = delete;
-    // The broadcast subkeys, and the registers that held them, are wiped.
-    // (Whole vectors at a time: a byte loop would cost more than a 16 KiB
-    // call's cipher work.)
+    // The broadcast subkeys, and the registers that held them or the
+    // one-block cipher's values, are wiped. (Whole vectors at a time: a
+    // byte loop would cost more than a 16 KiB call's cipher work.)
     ~ByteSlicedCamellia() {
-        if (!rowsReady_) return;
-        volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
-        for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
+        if (rowsReady_) {
+            volatile Vec* wiped = reinterpret_cast<volatile Vec*>(rows_);
+            for (std::size_t i = 0; i < sizeof rows_ / sizeof(Vec); ++i) wiped[i] = Vec{};
+        }
         clearVectorRegisters();
     }
 
@@ -191,7 +196,8 @@ public:
         const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
         const std::uint64_t right = loadHalf(afterFirstRound + 8) ^ loadHalf(schedule_ + 8);
         storeHalf(afterFirstRound, left);
-        storeHalf(afterFirstRound + 8, right ^ camF(left ^ loadHalf(schedule_ + 16)));
+        storeHalf(afterFirstRound + 8,
+                  Ops::Round::fXor(Ops::Round::context(), left ^ loadHalf(schedule_ + 16), right));
         Vec x[16];
 #pragma GCC unroll 16
         for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
@@ -372,7 +378,7 @@ private:
     }
 
     const std::uint8_t* schedule_;
-    CamelliaCipher<Groups> single_;
+    OneBlockCamellia<Groups, typename Ops::Round> single_;
     mutable bool rowsReady_ = false;
     // A whole number of vectors, aligned for them (kSubkeys * 128 bytes).
     alignas(64) mutable std::uint8_t rows_[kSubkeys][8][16];
@@ -382,7 +388,20 @@ private:
 // the cipher for the key size both encrypts and decrypts.
 template <class Ops>
 struct ByteSlicedCamelliaEngine {
-    using KeySchedule = CamKeySchedule;
+    // The key expansion on the engine's one-block F-function: the same
+    // bytes as camKeyExpansion, without its lookups. The vector registers
+    // held the key's halves.
+    struct KeySchedule {
+        static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
+        static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
+        static void expandAndClear(std::uint32_t keySize, const std::uint8_t* key,
+                                   std::uint8_t* schedule) {
+            expandCamelliaKey<typename Ops::Round>(keySize, key, schedule);
+            clearVectorRegisters();
+        }
+        static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
+                                        std::uint8_t* schedule) = expandAndClear;
+    };
 
     template <class Mode>
     static void withEncryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {

@@ -11,6 +11,7 @@
 #include "camellia_avx2_ops.h"
 #include "camellia_byte_sliced.h"
 #include "camellia_engine.h"
+#include "camellia_one_block.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__GFNI__))
@@ -22,6 +23,8 @@ namespace blockforge::camellia {
 namespace {
 
 struct GfniAvx2Ops : Avx2Ops {
+    using Round = GfniRound;
+
     template <int N>
     static Vec sbox(Vec x) {
         constexpr sbox_affine::GfniSbox s = sbox_affine::gfniSbox(N);
