@@ -19,6 +19,18 @@ std::string join(const std::string& folder, const char* fileName) {
     return folder + kPathSeparator + fileName;
 }
 
+// A library in place under its file name and under the name the loader
+// looks it up by.
+bool installLibrary(const std::string& source, const std::string& target) {
+    return replaceFile(source, target) && linkLoaderName(target);
+}
+
+// A target that is not there is skipped without a word; the loader's name
+// of it goes too, when it is ours.
+bool uninstallLibrary(const std::string& target) {
+    return (!fileExists(target) || removeFile(target)) && unlinkLoaderName(target);
+}
+
 }  // namespace
 
 std::string missingSourceMessage(const char* fileName) {
@@ -69,9 +81,9 @@ Report LibraryInstaller::install() {
     if (isNonRegularFile(source32)) return {nonRegularSourceMessage(k32BitLibrary), kError};
 
     // No rollback: a file already copied stays when a later copy fails.
-    const bool copied = twoFolders_
-                            ? replaceFile(source64, target1_) && replaceFile(source32, target2_)
-                            : replaceFile(source32, target1_);
+    const bool copied =
+        twoFolders_ ? installLibrary(source64, target1_) && installLibrary(source32, target2_)
+                    : installLibrary(source32, target1_);
     changed();
     if (!copied) return {kInstallFailed, kError};
     installed_ = true;
@@ -79,9 +91,7 @@ Report LibraryInstaller::install() {
 }
 
 Report LibraryInstaller::uninstall() {
-    // A target that is not there is skipped without a word.
-    const bool removed = (!twoFolders_ || !fileExists(target2_) || removeFile(target2_)) &&
-                         (!fileExists(target1_) || removeFile(target1_));
+    const bool removed = (!twoFolders_ || uninstallLibrary(target2_)) && uninstallLibrary(target1_);
     changed();
     if (!removed) return {kUninstallFailed, kError};
     installed_ = false;
