@@ -491,6 +491,27 @@ TEST_F(InstallerTest, LoaderNameFollowsTheInstalledLibrary) {
     }
 }
 
+// A program linked against the library finds the installed copy by the
+// soname alone. LD_LIBRARY_PATH comes before the program's own search path
+// (the build tree), so the loader's report says which copy it took.
+TEST_F(InstallerTest, ProgramsLoadTheInstalledLibraryBySoname) {
+    fs::copy_file(BLOCKFORGE_LIBRARY_FILE, program_ / "lib" / k64BitLibrary,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(twoFolders().install().caption, "OK");
+    const std::string command = "LD_LIBRARY_PATH='" + system_.string() + "' LD_DEBUG=libs '" +
+                                PROC_STATUS_PROGRAM + "' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[4096];
+    while (const std::size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        report.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << report;
+    EXPECT_NE(report.find("calling init: " + loaderName(target64().string()) + "\n"),
+              std::string::npos)
+        << report;
+}
+
 // The link left by an install whose file someone else removed goes at
 // uninstall; a failed deletion of the file keeps its name.
 TEST_F(InstallerTest, LoaderNameOfAMissingOrStuckFile) {
