@@ -512,6 +512,22 @@ TEST_F(InstallerTest, ProgramsLoadTheInstalledLibraryBySoname) {
         << report;
 }
 
+// A folder under the loader's name cannot be replaced by the link: the
+// install fails and says so, the folder stays, and no temporary link is left.
+TEST_F(InstallerTest, FolderAtTheLoaderNameFailsTheInstall) {
+    const fs::path name64 = loaderName(target64().string());
+    fs::create_directory(name64);
+    writeFile(name64 / "kept", "kept");
+    LibraryInstaller installer = twoFolders();
+    const auto report = installer.install();
+    EXPECT_EQ(report.text, "インストールに失敗しました。");
+    EXPECT_EQ(report.caption, "Error");
+    EXPECT_FALSE(installer.installed());
+    EXPECT_EQ(readFile(name64 / "kept"), "kept");
+    EXPECT_EQ(entries(system_), 2u);  // the copied file (no rollback) and the folder
+    EXPECT_FALSE(fs::exists(target32()));
+}
+
 // The link left by an install whose file someone else removed goes at
 // uninstall; a failed deletion of the file keeps its name.
 TEST_F(InstallerTest, LoaderNameOfAMissingOrStuckFile) {
