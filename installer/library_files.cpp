@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -212,6 +213,43 @@ bool replaceFile(const std::string& source, const std::string& target) {
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0 || failed(); }
+
+std::string loaderName(const std::string& path) { return path + "." BLOCKFORGE_SOVERSION; }
+
+bool linkLoaderName(const std::string& path) {
+    const std::string name = loaderName(path);
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
+    const std::size_t nameStart = name.find_last_of('/') + 1;
+    const TerminationDeferred deferred;
+    // A hidden temporary link beside the name; a name already taken gets the
+    // next attempt number, so nothing of anyone else's is overwritten.
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = name.substr(0, nameStart) + "." + name.substr(nameStart) +
+                                      "." + std::to_string(getpid()) + "-" +
+                                      std::to_string(attempt);
+        if (symlink(fileName.c_str(), temporary.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (rename(temporary.c_str(), name.c_str()) != 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool unlinkLoaderName(const std::string& path) {
+    const std::string name = loaderName(path);
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
+    // One byte more than the file name, so that a longer text shows.
+    std::string text(fileName.size() + 1, '\0');
+    const ssize_t length = readlink(name.c_str(), text.data(), text.size());
+    // Not a link (missing, a file, a folder), or a link elsewhere: not ours.
+    if (length < 0 || text.substr(0, static_cast<std::size_t>(length)) != fileName) return true;
+    return unlink(name.c_str()) == 0 || errno == ENOENT;
+}
 
 void refreshLoaderCache() {
     // A fixed absolute path and no shell: nothing from outside chooses what runs.

@@ -53,6 +53,23 @@ bool replaceFile(const std::string& source, const std::string& target);
 // Deletes path. False when the system refuses.
 bool removeFile(const std::string& path);
 
+// The name the dynamic loader looks the library at path up by: on Linux its
+// soname, path with the major version appended (libBlockforge64.so.1, the
+// name that programs linked against it record); on Windows path itself.
+std::string loaderName(const std::string& path);
+
+// Makes the library at path reachable under loaderName(path): a symbolic
+// link whose text is path's file name alone, so it holds below a staging
+// root too, put in place by a rename so that the name never goes missing.
+// Whatever had the name before is replaced, or programs would go on loading
+// an older library. Nothing to do where the two names are one.
+bool linkLoaderName(const std::string& path);
+
+// Removes loaderName(path) when it is such a link to path's file name;
+// anything else under that name belongs to someone else and stays. False
+// when the system refuses.
+bool unlinkLoaderName(const std::string& path);
+
 // Refreshes the dynamic loader's cache so that programs find a library at
 // once. Best effort: a failure changes nothing the user asked for.
 void refreshLoaderCache();

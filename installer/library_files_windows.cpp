@@ -143,4 +143,11 @@ bool removeFile(const std::string& path) {
 // Windows searches the system folders directly; it keeps no cache to renew.
 void refreshLoaderCache() {}
 
+// Windows finds a DLL by its file name: there is no second name to keep.
+std::string loaderName(const std::string& path) { return path; }
+
+bool linkLoaderName(const std::string&) { return true; }
+
+bool unlinkLoaderName(const std::string&) { return true; }
+
 }  // namespace forgeinstaller

@@ -20,6 +20,18 @@ std::string join(const std::string& folder, const char* fileName) {
     return folder + kPathSeparator + fileName;
 }
 
+// A library in place under its file name and under the name the loader
+// looks it up by.
+bool installLibrary(const std::string& source, const std::string& target) {
+    return replaceFile(source, target) && linkLoaderName(target);
+}
+
+// A target that is not there is skipped without a word; the loader's name
+// of it goes too, when it is ours.
+bool uninstallLibrary(const std::string& target) {
+    return (!fileExists(target) || removeFile(target)) && unlinkLoaderName(target);
+}
+
 }  // namespace
 
 std::string missingSourceMessage(const char* fileName) {
@@ -95,7 +107,7 @@ Report LibraryInstaller::install() {
     // No rollback: a file already copied stays when a later copy fails.
     std::string failure;
     for (const File& file : files) {
-        if (!replaceFile(file.source, file.target)) {
+        if (!installLibrary(file.source, file.target)) {
             failure = file.target + ": " + lastErrorText();
             break;
         }
@@ -107,12 +119,11 @@ Report LibraryInstaller::install() {
 }
 
 Report LibraryInstaller::uninstall() {
-    // A target that is not there is skipped without a word.
     std::string failure;
     const std::string* const targets[] = {twoFolders_ ? &target2_ : nullptr, &target1_};
     for (const std::string* target : targets) {
-        if (target == nullptr || !fileExists(*target)) continue;
-        if (!removeFile(*target)) {
+        if (target == nullptr) continue;
+        if (!uninstallLibrary(*target)) {
             failure = *target + ": " + lastErrorText();
             break;
         }
