@@ -1,6 +1,7 @@
 // The Windows clock of the front end's timings (run under wine): it reads
-// the precise system time where kernel32 has it, in 100 ns units from the
-// system time's own epoch, and steps by far less than a millisecond.
+// the precise system time where kernel32 has it and the coarse one where
+// it does not, in 100 ns units from the system time's own epoch, and steps
+// by far less than a millisecond.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,14 +18,32 @@ std::uint64_t CoarseSystemTime() {
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
+void* Address(platform::SystemTimeReader reader) { return reinterpret_cast<void*>(reader); }
+
 TEST(WindowsClock, ReadsThePreciseSystemTimeWhereKernel32HasIt) {
     HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
     ASSERT_NE(kernel32, nullptr);
     FARPROC precise = GetProcAddress(kernel32, "GetSystemTimePreciseAsFileTime");
     ASSERT_NE(precise, nullptr) << "this system's kernel32 lacks the precise clock";
-    EXPECT_EQ(reinterpret_cast<void*>(platform::ClockReader()), reinterpret_cast<void*>(precise));
-    EXPECT_NE(reinterpret_cast<void*>(platform::ClockReader()),
-              reinterpret_cast<void*>(&GetSystemTimeAsFileTime));
+    EXPECT_EQ(Address(platform::ClockReader()), reinterpret_cast<void*>(precise));
+    EXPECT_NE(Address(platform::ClockReader()), Address(&GetSystemTimeAsFileTime));
+}
+
+TEST(WindowsClock, FallsBackToTheCoarseClockWhereThePreciseOneIsMissing) {
+    const platform::SystemTimeReader coarse = &GetSystemTimeAsFileTime;
+    struct Case {
+        const char* module;
+        HMODULE handle;
+    };
+    // Modules that export no precise clock stand for an older kernel32.
+    const Case cases[] = {
+        {"none", nullptr},
+        {"the test program", GetModuleHandleW(nullptr)},
+        {"ntdll", GetModuleHandleW(L"ntdll.dll")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Address(platform::ClockReaderFrom(c.handle)), Address(coarse)) << c.module;
+    }
 }
 
 TEST(WindowsClock, CountsFromTheSystemTimeEpochIn100nsUnits) {

@@ -13,8 +13,13 @@
 namespace platform {
 namespace {
 
-SystemTimeReader FindClockReader() {
-    if (HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll")) {
+// Written before main, only read afterwards.
+const SystemTimeReader g_clockReader = ClockReaderFrom(GetModuleHandleW(L"kernel32.dll"));
+
+}  // namespace
+
+SystemTimeReader ClockReaderFrom(HMODULE kernel32) {
+    if (kernel32 != nullptr) {
         if (FARPROC precise = GetProcAddress(kernel32, "GetSystemTimePreciseAsFileTime")) {
             // Through the generic function pointer type, which converts to
             // any other without a warning.
@@ -23,11 +28,6 @@ SystemTimeReader FindClockReader() {
     }
     return &GetSystemTimeAsFileTime;
 }
-
-// Written before main, only read afterwards.
-const SystemTimeReader g_clockReader = FindClockReader();
-
-}  // namespace
 
 SystemTimeReader ClockReader() { return g_clockReader; }
 

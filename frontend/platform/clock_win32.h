@@ -12,4 +12,8 @@ using SystemTimeReader = void(WINAPI*)(LPFILETIME);
 // later), else GetSystemTimeAsFileTime.
 SystemTimeReader ClockReader();
 
+// The choice itself: the precise reader that module exports, or the coarse
+// one when the module is null or lacks it.
+SystemTimeReader ClockReaderFrom(HMODULE kernel32);
+
 }  // namespace platform
