@@ -129,6 +129,9 @@ public:
     // none). The run stopped and removed its output, or finished in place;
     // the dialog then ends, and the program ends as the signal asked.
     int m_endRequest = 0;
+    // Written to standard error at once when such a signal arrives during a
+    // run in place, which goes on to the end first; empty: nothing is said.
+    std::string m_inPlaceSignalNotice;
     // Told the bytes done and the total after every chunk of a run, on the
     // thread of the run; none by default.
     std::function<void(std::int64_t done, std::int64_t total)> m_progress;

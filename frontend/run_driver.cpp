@@ -34,7 +34,8 @@ void CCipherbenchDlg::OnRun() {
         return;
     }
     if (!platform::PathExists(m_inputPath)) {
-        MessageBox("入力ファイルがありません。", "Error");
+        MessageBox("入力ファイルがありません。", "Error", dialog::Buttons::Ok, dialog::Icon::None,
+                   platform::LastErrorText());
         return;
     }
     if (m_mode != kModeCbcMac) {  // CBC-MAC writes no output file
@@ -58,7 +59,9 @@ void CCipherbenchDlg::OnRun() {
     {
         // A request to end the program during the run is honoured once
         // the run has cleaned up (or, in place, finished).
-        const platform::SignalCatcher catcher;
+        platform::SignalCatcher catcher;
+        if (m_inPlace && !m_inPlaceSignalNotice.empty())
+            catcher.announceOnSignal(m_inPlaceSignalNotice);
         Dispatch();
         CloseFiles();
         m_endRequest = platform::SignalCatcher::Caught();

@@ -268,7 +268,6 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
     std::array<std::uint8_t, 16> lastCipherBlock{};
     std::uint32_t blocksBefore = 0;
     std::int64_t handled = 0;
-    bool anyCall = false;
     bool ok = true;
     while (handled < m_inputSize) {
         if (StopRequested()) {
@@ -325,7 +324,6 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         const std::int32_t status = call(codes, args);
         const std::uint64_t end = platform::TimeStamp100ns();
         m_cipherTime += end - m_intervalStart;
-        anyCall = true;
         worker.Wait();  // the worker's segment is complete before the chunk is written
 
         if (status != 0 || (!mac && !WriteChunk(n))) {
@@ -339,8 +337,9 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         if (m_progress) m_progress(handled, m_inputSize);
     }
     blockforge::secureWipe(schedule.data(), schedule.size());
-    // An empty file makes no call; only the MAC has a result then (the IV).
-    return ok && (anyCall || mac);
+    // An empty file makes no call and is a valid input all the same: its
+    // output is empty, as on the one-shot path, and its MAC is the IV.
+    return ok;
 }
 
 }  // namespace cipherbench

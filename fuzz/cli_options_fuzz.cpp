@@ -102,9 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         !(o.processing == kProcessingAuto || o.processing == kProcessingX86 ||
           o.processing == kProcessingAesNi))
         Fail("a choice out of its range");
-    if (o.sampleBytes &&
-        (!o.sweep || o.input || *o.sampleBytes < 16 || *o.sampleBytes > (std::uint64_t{64} << 30)))
+    if (o.sampleBytes && (!o.sweep || o.input || *o.sampleBytes < kMinSampleBytes ||
+                          *o.sampleBytes > kMaxSampleBytes))
         Fail("--size accepted where it does not belong");
+    if (!o.sweep && (!o.input || o.input->empty() ||
+                     (o.mode != kModeCbcMac && (!o.output || o.output->empty()))))
+        Fail("a run accepted without its files");
     if (o.sweep &&
         (o.output || o.yes || o.algorithm != kAlgorithmAes || o.mode != kModeCbcEncrypt ||
          o.keySize != kKey128 || o.threading != kSingleThread))

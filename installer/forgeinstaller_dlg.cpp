@@ -66,7 +66,7 @@ void CForgeinstallerDlg::OnUninstall() {
 }
 
 void CForgeinstallerDlg::ShowReport(const Report& report) {
-    MessageBox(report.text, report.caption);
+    MessageBox(report.text, report.caption, dialog::Buttons::Ok, dialog::Icon::None, report.detail);
 }
 
 void CForgeinstallerDlg::ShowAbout() { About().ShowBox(*this); }

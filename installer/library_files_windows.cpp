@@ -17,6 +17,33 @@ namespace forgeinstaller {
 
 namespace {
 
+thread_local std::string t_lastError;
+
+// The system's words for an error code, without the line end it adds.
+std::string errorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) return "error " + std::to_string(error);
+    std::wstring words(text, length);
+    LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+        words.pop_back();
+    return dialog::Narrow(words);
+}
+
+// Records the cause of the failure at hand and fails.
+bool failed(DWORD error) {
+    t_lastError = errorText(error);
+    return false;
+}
+
+bool isAbsence(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // "<folder>\~<name>.<process>-<attempt>.tmp" beside target.
 std::wstring temporaryBeside(const std::wstring& target, unsigned attempt) {
     const std::size_t separator = target.find_last_of(L"\\/");
@@ -26,6 +53,44 @@ std::wstring temporaryBeside(const std::wstring& target, unsigned attempt) {
 }
 
 }  // namespace
+
+std::string lastErrorText() { return t_lastError; }
+
+SourceCheck checkSource(const std::string& path) {
+    const std::wstring wide = dialog::Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {SourceState::Missing, path + ": " + errorText(GetLastError())};
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return {SourceState::NotRegular, path + ": a folder"};
+    // Opened as the copy opens it; a link to nothing is a missing file.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return {isAbsence(error) ? SourceState::Missing : SourceState::Unreadable,
+                path + ": " + errorText(error)};
+    }
+    CloseHandle(file);
+    return {};
+}
+
+// A library that a running program has loaded cannot be opened for
+// writing, nor replaced: found here, before anything is copied.
+std::optional<std::string> targetProblem(const std::string& target) {
+    const std::wstring wide = dialog::Wide(target);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;  // nothing to replace yet
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return target + ": a folder";
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return target + ": " + errorText(GetLastError());
+    CloseHandle(file);
+    return std::nullopt;
+}
+
+// Windows has no package manager that would provide the library.
+std::optional<std::string> packageProviding(const std::string&) { return std::nullopt; }
 
 bool fileExists(const std::string& path) {
     return GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -46,7 +111,7 @@ bool replaceFile(const std::string& source, const std::string& target) {
     // Never overwrite a file that is not ours: a name already taken gets the
     // next attempt number.
     for (unsigned attempt = 0;; ++attempt) {
-        if (attempt == 100) return false;
+        if (attempt == 100) return failed(ERROR_FILE_EXISTS);
         temporary = temporaryBeside(to, attempt);
         if (CopyFileW(from.c_str(), temporary.c_str(), TRUE)) break;
         const DWORD error = GetLastError();
@@ -54,7 +119,7 @@ bool replaceFile(const std::string& source, const std::string& target) {
             // The name was free, so whatever a failed copy left there (a
             // full disk midway) is ours to remove.
             DeleteFileW(temporary.c_str());
-            return false;
+            return failed(error);
         }
     }
     // The copy takes the source's attributes; a read-only or hidden library
@@ -63,13 +128,26 @@ bool replaceFile(const std::string& source, const std::string& target) {
     const bool replaced = SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
                           MoveFileExW(temporary.c_str(), to.c_str(),
                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) DeleteFileW(temporary.c_str());
-    return replaced;
+    if (!replaced) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        return failed(error);
+    }
+    return true;
 }
 
-bool removeFile(const std::string& path) { return DeleteFileW(dialog::Wide(path).c_str()) != 0; }
+bool removeFile(const std::string& path) {
+    return DeleteFileW(dialog::Wide(path).c_str()) != 0 || failed(GetLastError());
+}
 
 // Windows searches the system folders directly; it keeps no cache to renew.
 void refreshLoaderCache() {}
+
+// Windows finds a DLL by its file name: there is no second name to keep.
+std::string loaderName(const std::string& path) { return path; }
+
+bool linkLoaderName(const std::string&) { return true; }
+
+bool unlinkLoaderName(const std::string&) { return true; }
 
 }  // namespace forgeinstaller

@@ -1,6 +1,7 @@
 #include "library_installer.h"
 
 #include <utility>
+#include <vector>
 
 #include "library_files.h"
 
@@ -17,6 +18,18 @@ const char kOk[] = "OK";
 
 std::string join(const std::string& folder, const char* fileName) {
     return folder + kPathSeparator + fileName;
+}
+
+// A library in place under its file name and under the name the loader
+// looks it up by.
+bool installLibrary(const std::string& source, const std::string& target) {
+    return replaceFile(source, target) && linkLoaderName(target);
+}
+
+// A target that is not there is skipped without a word; the loader's name
+// of it goes too, when it is ours.
+bool uninstallLibrary(const std::string& target) {
+    return (!fileExists(target) || removeFile(target)) && unlinkLoaderName(target);
 }
 
 }  // namespace
@@ -57,33 +70,66 @@ void LibraryInstaller::changed() const {
 }
 
 Report LibraryInstaller::install() {
-    // Both sources are checked before anything is copied; when both are
-    // missing the 64-bit library is the one named.
-    const std::string source64 = sourcePath(k64BitLibrary);
-    const std::string source32 = sourcePath(k32BitLibrary);
-    if (twoFolders_ && !fileExists(source64)) return {missingSourceMessage(k64BitLibrary), kError};
-    if (!fileExists(source32)) return {missingSourceMessage(k32BitLibrary), kError};
-    // A FIFO or a device would be read without end, or wait for a writer.
-    if (twoFolders_ && isNonRegularFile(source64))
-        return {nonRegularSourceMessage(k64BitLibrary), kError};
-    if (isNonRegularFile(source32)) return {nonRegularSourceMessage(k32BitLibrary), kError};
+    struct File {
+        const char* name;
+        std::string source;
+        std::string target;
+    };
+    std::vector<File> files;
+    if (twoFolders_) files.push_back({k64BitLibrary, sourcePath(k64BitLibrary), target1_});
+    files.push_back({k32BitLibrary, sourcePath(k32BitLibrary), twoFolders_ ? target2_ : target1_});
+
+    // Every source and every target is checked before anything is copied,
+    // so a problem that shows beforehand never leaves one library
+    // installed without the other. Missing files come first, the 64-bit
+    // library first among them; links are followed, so a link to nothing
+    // is a missing file.
+    std::vector<SourceCheck> checks;
+    for (const File& file : files) checks.push_back(checkSource(file.source));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (checks[i].state != SourceState::Missing) continue;
+        std::string detail = checks[i].cause;
+        if (const auto package = packageProviding(files[i].name))
+            detail += "; the package " + *package + " provides it";
+        return {missingSourceMessage(files[i].name), kError, detail};
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // A FIFO or a device would be read without end, or wait for a writer.
+        if (checks[i].state == SourceState::NotRegular)
+            return {nonRegularSourceMessage(files[i].name), kError, checks[i].cause};
+        if (checks[i].state == SourceState::Unreadable)
+            return {kInstallFailed, kError, checks[i].cause};
+    }
+    for (const File& file : files)
+        if (const auto problem = targetProblem(file.target))
+            return {kInstallFailed, kError, *problem};
 
     // No rollback: a file already copied stays when a later copy fails.
-    const bool copied = twoFolders_
-                            ? replaceFile(source64, target1_) && replaceFile(source32, target2_)
-                            : replaceFile(source32, target1_);
+    std::string failure;
+    for (const File& file : files) {
+        if (!installLibrary(file.source, file.target)) {
+            failure = file.target + ": " + lastErrorText();
+            break;
+        }
+    }
     changed();
-    if (!copied) return {kInstallFailed, kError};
+    if (!failure.empty()) return {kInstallFailed, kError, failure};
     installed_ = true;
     return {kInstalled, kOk};
 }
 
 Report LibraryInstaller::uninstall() {
-    // A target that is not there is skipped without a word.
-    const bool removed = (!twoFolders_ || !fileExists(target2_) || removeFile(target2_)) &&
-                         (!fileExists(target1_) || removeFile(target1_));
+    std::string failure;
+    const std::string* const targets[] = {twoFolders_ ? &target2_ : nullptr, &target1_};
+    for (const std::string* target : targets) {
+        if (target == nullptr) continue;
+        if (!uninstallLibrary(*target)) {
+            failure = *target + ": " + lastErrorText();
+            break;
+        }
+    }
     changed();
-    if (!removed) return {kUninstallFailed, kError};
+    if (!failure.empty()) return {kUninstallFailed, kError, failure};
     installed_ = false;
     return {kUninstalled, kOk};
 }

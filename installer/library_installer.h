@@ -21,6 +21,9 @@ inline constexpr const char* k32BitLibrary = "libBlockforge.so";
 struct Report {
     std::string text;
     std::string caption;  // "Error" or "OK"
+    // After a failure: the file concerned and the system's cause, shown
+    // after the text; empty otherwise.
+    std::string detail = {};
 };
 
 class LibraryInstaller {

@@ -37,6 +37,16 @@ static_assert(aesScheduleBytes(0) == AES_SCHEDULE_BYTES_128 &&
 
 // Writes exactly aesScheduleBytes(keySize) bytes to expandedKey and reads
 // exactly the key bytes of the row. Does nothing for keySize above 4.
+// Looks up the S-box table with key bytes as indices: its timing may depend
+// on the key.
 void aesKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* expandedKey);
+
+// The same expansion, byte for byte, on the AES instructions: no branch or
+// address depends on the key. Only for processors with AES-NI. Its file is
+// built for them with this namespace as its BLOCKFORGE_ISA_NAMESPACE
+// (aes_ni_key_schedule.cpp), hence an inline one.
+inline namespace aesni_schedule {
+void aesNiKeyExpansion(std::uint32_t keySize, const std::uint8_t* key, std::uint8_t* expandedKey);
+}  // namespace aesni_schedule
 
 }  // namespace blockforge

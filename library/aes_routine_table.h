@@ -25,12 +25,18 @@ extern const AesRoutineTable kAesVaes512Routines;
 // Inline code below is compiled into every AES engine; see isa_namespace.h.
 inline namespace BLOCKFORGE_ISA_NAMESPACE {
 
-// Every AES engine reads the same forward schedule; slot 0 of every table
-// is this one key expansion.
+// Every AES engine reads the same forward schedule; slot 0 of every table,
+// and the raw-key routines, make it. Engines built on the AES instructions
+// make it with them, so that none of their calls looks up a table with the
+// key; the bytes are the same either way.
 struct AesKeySchedule {
     static constexpr u32 kMaxKeySizeCode = kAesMaxKeySizeCode;
     static constexpr std::size_t kMaxBytes = kAesMaxScheduleBytes;
+#if defined(__AES__)
+    static constexpr void (*expand)(u32 keySize, const u8* key, u8* schedule) = aesNiKeyExpansion;
+#else
     static constexpr void (*expand)(u32 keySize, const u8* key, u8* schedule) = aesKeyExpansion;
+#endif
 };
 
 // An AES engine for ModeRoutines: Encryptor and Decryptor are block

@@ -18,6 +18,7 @@
 #include "camellia_avx2_ops.h"
 #include "camellia_byte_sliced.h"
 #include "camellia_engine.h"
+#include "camellia_one_block.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__AES__))
@@ -64,6 +65,8 @@ constexpr LaneTable inverseShiftRows() {
 alignas(32) constexpr LaneTable kInverseShiftRows = inverseShiftRows();
 
 struct AesniAvx2Ops : Avx2Ops {
+    using Round = AesniRound;
+
     // map(x) = low[x & 15] ^ high[x >> 4] in every byte.
     static Vec nibbleMap(Vec x, const LaneTable& low, const LaneTable& high) {
         const Vec mask = _mm256_set1_epi8(0x0f);

@@ -33,6 +33,8 @@
 // Calls of no more blocks than a batch of those then run on them, which
 // does the same instructions on narrower registers: faster where the
 // processor issues narrow vector instructions on more ports.
+// They also name the one-block F-function on the same instructions:
+//   using Round;  // camellia_one_block.h
 //
 // Block order: vector r of a group is loaded from the 16 * kBlocksPerVector
 // bytes at offset r * 16 * kBlocksPerVector, so its lane L holds block
@@ -47,6 +49,8 @@
 
 #include "block_modes.h"
 #include "camellia_cipher.h"
+#include "camellia_key_expansion.h"
+#include "camellia_one_block.h"
 #include "isa_namespace.h"
 #include "vector_registers.h"
 #include "wipe.h"
@@ -89,11 +93,12 @@ struct BlockIndexPlane {
 // A block cipher for the mode layer (block_modes.h) over a CamExpandedKey.
 // Groups: 3 for 128-bit keys, 4 for 192- and 256-bit keys (as
 // CamelliaCipher). Single blocks, the CBC tail and the serial modes run on
-// the one-block cipher; ECB, CBC decryption and CTR run kLanes blocks at a
-// time byte-sliced, and so do the whole blocks after the last full batch:
-// one batch, padded with zero blocks. The work of a batch is the same for
-// any number of blocks in it, and below it the one-block cipher would
-// take longer from about five blocks on, and not in constant time.
+// the one-block cipher with Ops' table-free F-function; ECB, CBC
+// decryption and CTR run kLanes blocks at a time byte-sliced, and so do the
+// whole blocks after the last full batch: one batch, padded with zero
+// blocks. The work of a batch is the same for any number of blocks in it,
+// and below it the one-block cipher would take longer from about five
+// blocks on.
 template <class Ops, int Groups>
 class ByteSlicedCamellia {
 public:
@@ -304,7 +309,8 @@ private:
         const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
         const std::uint64_t right = loadHalf(afterFirstRound + 8) ^ loadHalf(schedule_ + 8);
         storeHalf(afterFirstRound, left);
-        storeHalf(afterFirstRound + 8, right ^ camF(left ^ loadHalf(schedule_ + 16)));
+        storeHalf(afterFirstRound + 8,
+                  Ops::Round::fXor(Ops::Round::context(), left ^ loadHalf(schedule_ + 16), right));
         Vec x[16];
 #pragma GCC unroll 16
         for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
@@ -477,14 +483,27 @@ private:
     }
 
     mutable const std::uint8_t* schedule_;
-    CamelliaCipher<Groups> single_;
+    OneBlockCamellia<Groups, typename Ops::Round> single_;
 };
 
 // A byte-sliced engine for the generic table builder (routine_table.h):
 // the cipher for the key size both encrypts and decrypts.
 template <class Ops>
 struct ByteSlicedCamelliaEngine {
-    using KeySchedule = CamKeySchedule;
+    // The key expansion on the engine's one-block F-function: the same
+    // bytes as camKeyExpansion, without its lookups. The vector registers
+    // held the key's halves.
+    struct KeySchedule {
+        static constexpr std::uint32_t kMaxKeySizeCode = kCamMaxKeySizeCode;
+        static constexpr std::size_t kMaxBytes = kCamExpandedKeyMaxBytes;
+        static void expandAndClear(std::uint32_t keySize, const std::uint8_t* key,
+                                   std::uint8_t* schedule) {
+            expandCamelliaKey<typename Ops::Round>(keySize, key, schedule);
+            clearVectorRegisters();
+        }
+        static constexpr void (*expand)(std::uint32_t keySize, const std::uint8_t* key,
+                                        std::uint8_t* schedule) = expandAndClear;
+    };
 
     template <class Mode>
     static void withEncryptor(std::uint32_t keySize, const std::uint8_t* schedule, Mode&& mode) {

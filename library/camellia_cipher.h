@@ -42,6 +42,30 @@ inline std::uint64_t camFLInverse(std::uint64_t y, std::uint64_t k) {
     return std::uint64_t{y2} << 32 | y1;
 }
 
+// The F-function through the eight lookup tables (CamSpTable), indexed by
+// key and data, so its timing may depend on them; in the form the key
+// expansion takes its round function (camellia_key_expansion.h, where the
+// vector engines pass theirs, camellia_one_block.h):
+//   using Context;  static Context context();  // what it keeps at hand
+//   static std::uint64_t fXor(Context, std::uint64_t z, std::uint64_t other);
+// computes other ^ F(X, K) from z = X ^ K.
+struct TableRound {
+    using Context = const SpTables&;
+    // The tables' address, as one register. A 32-bit position-independent
+    // build otherwise forms it from the GOT pointer and an offset, and runs
+    // short of registers in every round.
+    static Context context() {
+        const SpTables* base = &CamSpTable;
+#if defined(__GNUC__) && defined(__i386__)
+        asm("" : "+r"(base));
+#endif
+        return *base;
+    }
+    static std::uint64_t fXor(Context tables, std::uint64_t z, std::uint64_t other) {
+        return camFXor(z, other, tables);
+    }
+};
+
 // Groups is the number of six-round groups: 3 for 128-bit keys (18 rounds),
 // 4 for 192- and 256-bit keys (24 rounds). The schedule holds kw1, kw2, then
 // per group six round keys followed (except after the last) by an FL pair,
@@ -104,17 +128,6 @@ private:
         return k;
     }
 
-    // The tables' address, as one register. A 32-bit position-independent
-    // build otherwise forms it from the GOT pointer and an offset, and runs
-    // short of registers in every round.
-    static const SpTables& tableBase() {
-        const SpTables* base = &CamSpTable;
-#if defined(__GNUC__) && defined(__i386__)
-        asm("" : "+r"(base));
-#endif
-        return *base;
-    }
-
     // Six Feistel rounds, D2 ^= F(D1, k), D1 ^= F(D2, k'), ..., with the
     // round keys at first, first + Step, ... The value carried from round to
     // round is the next round's F input already XORed with its key: the key
@@ -122,7 +135,7 @@ private:
     // round costs the lookups and their XOR tree only.
     template <int Step>
     static void sixRounds(const std::uint8_t* k, std::uint64_t& d1, std::uint64_t& d2, int first) {
-        const SpTables& tables = tableBase();
+        const SpTables& tables = TableRound::context();
         std::uint64_t z = d1 ^ key(k, first);  // F input of the coming round
         std::uint64_t other = d2;              // the half that round changes
 #pragma GCC unroll 6

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include "camellia_avx2_ops.h"
+#include "camellia_one_block.h"
 #include "camellia_sbox_affine.h"
 #include "isa_namespace.h"
 
@@ -22,6 +23,8 @@ namespace blockforge::camellia {
 inline namespace BLOCKFORGE_ISA_NAMESPACE {
 
 struct GfniAvx2Ops : Avx2Ops {
+    using Round = GfniRound;
+
     template <int N>
     static Vec sbox(Vec x) {
         constexpr sbox_affine::GfniSbox s = sbox_affine::gfniSbox(N);

@@ -17,6 +17,7 @@
 #include "camellia_byte_sliced.h"
 #include "camellia_engine.h"
 #include "camellia_gfni_avx2_ops.h"
+#include "camellia_one_block.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__GFNI__))
@@ -28,6 +29,8 @@ namespace blockforge::camellia {
 namespace {
 
 struct GfniAvx512Ops {
+    using Round = GfniRound;
+
     using Vec = __m512i;
     static constexpr std::size_t kBlocksPerVector = 4;
     // Up to 32 blocks run faster as one batch on YMM registers, whose

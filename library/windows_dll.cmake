@@ -11,7 +11,12 @@ set_target_properties(blockforge PROPERTIES
 target_link_options(blockforge PRIVATE -Wl,--no-undefined -Wl,--nxcompat -Wl,--dynamicbase)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_link_options(blockforge PRIVATE -Wl,--high-entropy-va)
+  set(dll_processor x86-64)
+else()
+  set(dll_processor x86)
 endif()
+windows_version_resource(blockforge FILE_NAME ${BLOCKFORGE_LIBRARY_NAME}.dll
+  DESCRIPTION "AES and Camellia block cipher library (${dll_processor})")
 
 # The module-definition file lists the exports of the version script.
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/exports.map export_map)

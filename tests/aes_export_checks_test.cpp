@@ -3,9 +3,11 @@
 // value are accepted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ struct Call {
     u32 length = 32;
     u32 counter = 0;
     std::array<bool, kPointerCount> nulls{};
+    // out at this many bytes from in, inside one buffer; none: apart.
+    std::optional<std::ptrdiff_t> outFromIn{};
 };
 
 // Every buffer an export can see, filled with a pattern so that any write
@@ -45,7 +49,14 @@ struct Buffers {
     }
     bool operator==(const Buffers&) const = default;
 
-    u8* at(Pointer p, const Call& call) { return call.nulls[p] ? nullptr : bytes[p].data(); }
+    u8* at(Pointer p, const Call& call) {
+        if (call.nulls[p]) return nullptr;
+        // Overlapping buffers: in and out both in the middle of in's array.
+        if (call.outFromIn && (p == kIn || p == kOut))
+            return bytes[kIn].data() + kOverlapBase + (p == kOut ? *call.outFromIn : 0);
+        return bytes[p].data();
+    }
+    static constexpr std::ptrdiff_t kOverlapBase = 128;
     std::uint32_t* statusAt(const Call& call) { return call.nulls[kStatus] ? nullptr : &status; }
 };
 
@@ -397,6 +408,42 @@ TEST(AesExportChecks, CtrCounterLimit) {
                 << exportCase.name << " length " << limit.length << " counter " << std::hex
                 << limit.counter;
         }
+    }
+}
+
+// in and out may be one buffer or lie apart; a partial overlap is refused
+// before anything is written, whichever of the two comes first.
+TEST(AesExportChecks, PartiallyOverlappingBuffersAreRejected) {
+    struct OverlapCase {
+        std::ptrdiff_t outFromIn;
+        u32 length;
+        bool accepted;
+    };
+    constexpr OverlapCase kOverlapCases[] = {
+        {0, 32, true},     // in place
+        {3, 32, false},    // out a few bytes above in
+        {-3, 32, false},   // below
+        {16, 32, false},   // one block on
+        {-16, 32, false},  //
+        {31, 32, false},   // the last byte shared
+        {-31, 32, false},  //
+        {32, 32, true},    // adjacent
+        {-32, 32, true},   //
+        {1, 1, true},      // one byte each, side by side
+        {-1, 1, true},     //
+        {1, 2, false},     //
+        {5, 0, true},      // nothing to read or write
+        {17, 33, false},   // a partial block shared
+    };
+    for (const ExportCase& exportCase : exportCases()) {
+        const auto& required = exportCase.required;
+        if (std::find(required.begin(), required.end(), kOut) == required.end()) continue;
+        for (const OverlapCase& overlap : kOverlapCases)
+            EXPECT_EQ(
+                run(exportCase, Call{.length = overlap.length, .outFromIn = overlap.outFromIn}),
+                overlap.accepted ? 0 : -1)
+                << exportCase.name << " out at in + " << overlap.outFromIn << ", length "
+                << overlap.length;
     }
 }
 

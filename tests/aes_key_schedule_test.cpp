@@ -9,6 +9,7 @@
 
 #include "aes_engines.h"
 #include "aes_mode_routines.h"
+#include "cpu_features.h"
 #include "test_hex.h"
 
 namespace {
@@ -135,6 +136,49 @@ TEST(AesKeySchedule, KeyAndScheduleAtOddAddresses) {
         blockforge::aesKeyExpansion(example.keySize, key.data(), buffer.data());
         EXPECT_EQ(std::memcmp(shifted.data() + 5, buffer.data(), example.scheduleBytes), 0);
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(shifted[i], kGuard);
+    }
+}
+
+// The expansion on the AES instructions writes the same bytes as the
+// table expansion: the published examples, then keys whose every byte value
+// and position reaches SubWord, with the key and the schedule at odd
+// addresses and guard bytes around the schedule. Runs where the processor
+// has AES-NI.
+TEST(AesKeySchedule, AesInstructionExpansionEqualsTableExpansion) {
+    if ((blockforge::probeCapabilities() & PROC_AESNI) == 0)
+        GTEST_SKIP() << "this processor has no AES-NI";
+    for (const ScheduleExample& example : kFips197AppendixA) {
+        SCOPED_TRACE(example.key);
+        const Bytes key = testing_hex::decode(example.key);
+        GuardedSchedule buffer = guarded();
+        blockforge::aesNiKeyExpansion(example.keySize, key.data(), buffer.data());
+        expectSchedule(example, buffer);
+    }
+    struct Size {
+        u32 keySize;
+        std::size_t keyBytes, scheduleBytes;
+    };
+    const Size kSizes[] = {{0, 16, 176}, {2, 24, 208}, {4, 32, 240}};
+    for (const Size& size : kSizes) {
+        for (unsigned seed = 0; seed < 64; ++seed) {
+            SCOPED_TRACE(testing::Message()
+                         << "key size code " << size.keySize << " seed " << seed);
+            u8 key[40];
+            for (std::size_t i = 0; i < sizeof key; ++i)
+                key[i] = static_cast<u8>(seed * 67 + i * 29 + (seed * i) % 251);
+            GuardedSchedule table = guarded(), instructions = guarded();
+            blockforge::aesKeyExpansion(size.keySize, key + 1, table.data() + 3);
+            blockforge::aesNiKeyExpansion(size.keySize, key + 1, instructions.data() + 3);
+            ASSERT_EQ(testing_hex::encode(instructions.data() + 3, size.scheduleBytes),
+                      testing_hex::encode(table.data() + 3, size.scheduleBytes));
+            ASSERT_EQ(instructions, table) << "bytes outside the schedule differ";
+        }
+    }
+    GuardedSchedule buffer = guarded();
+    const Bytes key(64, 0x11);
+    for (u32 keySize : {5u, 6u, 0xffffffffu}) {
+        blockforge::aesNiKeyExpansion(keySize, key.data(), buffer.data());
+        EXPECT_EQ(buffer, guarded()) << "key size code " << keySize;
     }
 }
 

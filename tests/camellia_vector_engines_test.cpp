@@ -3,7 +3,8 @@
 // encryption, every key size, every length from 0 to 1,100 bytes and the
 // lengths around multiples of each engine's width, a large buffer, in place
 // and into a separate buffer, at odd addresses, and CTR counters whose
-// carries cross a wide batch. Bytes past the end of the output must stay as
+// carries cross a wide batch; the engines' key expansions and raw-key
+// routines, CBC-MAC included. Bytes past the end of the output must stay as
 // they were. Engines that this processor cannot run are left out.
 #include <gtest/gtest.h>
 
@@ -205,6 +206,64 @@ TEST_P(CamelliaVectorEngine, CtrCarriesAndWrapInsideABatchMatch) {
             for (std::uint32_t length : lengths)
                 for (bool inPlace : {false, true})
                     ASSERT_TRUE(matches(Mode::Ctr, inputs(keySize, counter), length, inPlace));
+}
+
+// The engines' own key expansions (on their one-block F-function) and the
+// routines that run them: the schedule and every raw-key routine, CBC-MAC
+// included, equal the table engine's for keys of every size, with the key
+// and the schedule at odd addresses.
+TEST_P(CamelliaVectorEngine, KeyExpansionAndRawKeyRoutinesMatch) {
+    const CamelliaRoutineTable& engine = *GetParam().routines;
+    const CamelliaRoutineTable& reference = cam::kCamelliaTableRoutines;
+    struct RawKeyRoutine {
+        const char* name;
+        void (*run)(const CamelliaRoutineTable&, std::uint32_t keySize, const std::uint8_t* key,
+                    const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                    std::uint32_t length);
+    };
+    const RawKeyRoutine kRoutines[] = {
+        {"CBC_encrypt", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                           const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t n) { r.CBC_encrypt(ks, k, iv, in, out, n); }},
+        {"CBC_decrypt", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                           const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t n) { r.CBC_decrypt(ks, k, iv, in, out, n); }},
+        {"CBC_mac", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                       const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                       std::uint32_t n) { r.CBC_mac(ks, k, iv, in, out, n); }},
+        {"ECB_encrypt", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                           const std::uint8_t*, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t n) { r.ECB_encrypt(ks, k, in, out, n); }},
+        {"ECB_decrypt", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                           const std::uint8_t*, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t n) { r.ECB_decrypt(ks, k, in, out, n); }},
+        {"CTR_encrypt", [](const CamelliaRoutineTable& r, std::uint32_t ks, const std::uint8_t* k,
+                           const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t n) { r.CTR_encrypt(ks, k, iv, iv + 8, in, out, n, 5); }},
+    };
+    for (std::uint32_t keySize = 0; keySize <= cam::kCamMaxKeySizeCode; ++keySize) {
+        for (std::uint32_t seed = 0; seed < 24; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "key size code " << keySize << " seed " << seed);
+            const Bytes key = randomBytes(cam::camKeyBytes(keySize) + 1, 1000 * keySize + seed);
+            Bytes expected(cam::kCamExpandedKeyMaxBytes + 8, 0x5a), actual = expected;
+            reference.keyExpansion(keySize, key.data() + 1, expected.data() + 3);
+            engine.keyExpansion(keySize, key.data() + 1, actual.data() + 3);
+            ASSERT_EQ(actual, expected) << "key expansion";
+            if (seed % 8 != 0) continue;
+            for (std::uint32_t length : {1u, 5u, 16u, 21u, 48u, 100u, 16u * 33 + 7}) {
+                const Bytes in = randomBytes(length, length + seed);
+                const Bytes iv = randomBytes(16, seed + 77);
+                for (const RawKeyRoutine& routine : kRoutines) {
+                    Bytes want(length + 32, 0xc3), got = want;
+                    routine.run(reference, keySize, key.data() + 1, iv.data(), in.data(),
+                                want.data(), length);
+                    routine.run(engine, keySize, key.data() + 1, iv.data(), in.data(), got.data(),
+                                length);
+                    ASSERT_EQ(got, want) << routine.name << ", " << length << " bytes";
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CamelliaVectorEngine, ::testing::ValuesIn(vectorEngines()),

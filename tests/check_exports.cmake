@@ -1,7 +1,7 @@
 # Fails unless the library exports exactly the expected C functions and
 # nothing else: the dynamic symbol table of an ELF shared object, or the
 # export name table of a Windows DLL (plain names, no decoration).
-# Usage: cmake -DLIBRARY=<file> -DEXPECTED=<list file> [-DOBJDUMP=<objdump>]
+# Usage: cmake -DLIBRARY=<file> -DEXPECTED=<Debian symbols file> [-DOBJDUMP=<objdump>]
 #              -P check_exports.cmake
 set(defined)
 if(LIBRARY MATCHES "\\.dll$")
@@ -31,7 +31,13 @@ else()
   endforeach()
 endif()
 list(SORT defined)
-file(STRINGS ${EXPECTED} expected REGEX "^[A-Za-z_]")
+# The symbols file's " name@Base version" lines.
+file(STRINGS ${EXPECTED} lines REGEX "^ [A-Za-z_][A-Za-z0-9_]*@")
+set(expected)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^ ([A-Za-z_][A-Za-z0-9_]*)@.*" "\\1" name "${line}")
+  list(APPEND expected ${name})
+endforeach()
 list(SORT expected)
 if(NOT defined STREQUAL expected)
   message(FATAL_ERROR "exported symbols differ\n expected: ${expected}\n defined:  ${defined}")

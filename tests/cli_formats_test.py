@@ -9,14 +9,17 @@ progress line appears on a pseudo-terminal and never on a pipe.
 Usage: cli_formats_test.py PATH_TO_CIPHERBENCH_CLI
 """
 import csv
+import fcntl
 import io
 import json
 import os
 import pty
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -28,7 +31,7 @@ PARALLEL_MODES = {"cbc-decrypt", "ecb-encrypt", "ecb-decrypt", "ctr"}
 KEY_SIZES = [128, 192, 256]
 FIELDS = ["algorithm", "mode", "key_bits", "processing", "engine", "threads", "bytes",
           "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "mac",
-          "input", "output"]
+          "input", "output", "error"]
 
 
 def run(args, env=None, **kwargs):
@@ -56,7 +59,7 @@ class Folder(unittest.TestCase):
 class JsonOfOneRun(Folder):
     def check_object(self, obj, algorithm, mode, key_bits, threads, output):
         mac_mode = mode == "cbc-mac"
-        expected_fields = [f for f in FIELDS if f != "mac" or mac_mode]
+        expected_fields = [f for f in FIELDS if (f != "mac" or mac_mode) and f != "error"]
         self.assertEqual(sorted(obj), sorted(expected_fields))
         self.assertEqual(obj["algorithm"], algorithm)
         self.assertEqual(obj["mode"], mode)
@@ -203,10 +206,36 @@ class Sweep(Folder):
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         if result.returncode == 77 or b"unshare failed" in result.stderr:
             self.skipTest("no mount namespace here")
+        # Refused at once, before a byte of the sample is written.
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn(b"No space left on device", result.stderr)
+        self.assertIn(b"not enough room in " + tmp.encode() + b": the sweep needs 8388608 bytes",
+                      result.stderr)
         self.assertIn(b"left: \n", result.stderr)
         self.assertEqual(result.stdout, b"")
+
+    def test_failed_runs_are_listed_with_their_error(self):
+        # An empty input: every ECB run fails (too small), every other
+        # run succeeds, on one thread and on two.
+        empty = os.path.join(self.dir, "empty.bin")
+        open(empty, "wb").close()
+        for fmt in ["json", "csv"]:
+            with self.subTest(format=fmt):
+                result = self.sweep(["-i", empty, "-f", fmt])
+                self.assertEqual(result.returncode, 1, result.stderr)
+                if fmt == "json":
+                    runs = json.loads(result.stdout)
+                else:
+                    rows = list(csv.reader(io.StringIO(result.stdout.decode(), newline="")))
+                    self.assertEqual(rows[0], FIELDS)
+                    runs = [dict(zip(FIELDS, r)) for r in rows[1:]]
+                seen = {(r["algorithm"], r["mode"], int(r["key_bits"]), int(r["threads"]))
+                        for r in runs}
+                self.assertEqual(seen, every_combination())
+                for r in runs:
+                    ecb = r["mode"].startswith("ecb")
+                    self.assertEqual(bool(r.get("error")), ecb, r)
+                    if ecb:
+                        self.assertIn("ファイルサイズが小さ過ぎてECB", r["error"])
 
     def interrupt(self, args, wait_for, what):
         """Starts a sweep, sends SIGINT once wait_for(folder) holds, and
@@ -268,6 +297,46 @@ class Progress(Folder):
         self.assertIn(b" left", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), "the line is not erased at the end")
         self.assertNotIn(b"\x1b", out)  # the results stay clean
+
+    def test_the_line_is_cleared_before_a_message_and_fits_the_terminal(self):
+        # A 40-column terminal; an output file system with room for the
+        # first 64 MiB chunk only, so the run fails once the line is drawn.
+        big = os.path.join(self.dir, "big.bin")
+        with open(big, "wb") as f:
+            f.truncate(72 << 20)
+        disk = os.path.join(self.dir, "disk")
+        os.makedirs(disk)
+        controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
+        env = dict(os.environ, CIPHERBENCH_PROGRESS_DELAY_MS="0")
+        script = ('mount -t tmpfs -o size=65m tmpfs "$1" || exit 77; '
+                  '"$2" -p x86 -m ctr -i "$3" -o "$1/out.bin"')
+        process = subprocess.Popen(["unshare", "--mount", "sh", "-c", script, "sh", disk, CLI,
+                                    big], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        process.communicate(timeout=600)
+        os.close(controller)
+        if process.returncode == 77 or b"unshare failed" in shown:
+            self.skipTest("no mount namespace here")
+        self.assertEqual(process.returncode, 1, shown)
+        self.assertIn(b"\r\x1b[KError: CTR", shown)
+        self.assertIn(b"No space left on device", shown)
+        # Every drawing of the line is shorter than the terminal is wide.
+        drawn = [part.split(b"\x1b[K")[0] for part in shown.split(b"\r")[1:]]
+        lines = [d for d in drawn if b"MiB of " in d]
+        self.assertTrue(lines, shown)
+        for line in lines:
+            self.assertLess(len(line), 40, line)
 
     def test_no_progress_line_on_a_pipe(self):
         env = dict(os.environ, CIPHERBENCH_PROGRESS_DELAY_MS="0")

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -128,11 +129,30 @@ TEST(EngineChoice, ListsHaveDistinctNamesAndEveryRowHasRoutines) {
 }
 
 // Every AES table shares the one key expansion.
-TEST(EngineChoice, EveryAesEngineHasTheSameKeyExpansion) {
-    for (const blockforge::EngineRow& row : blockforge::aesEngines())
-        EXPECT_EQ(row.routines->keyExpansion,
-                  blockforge::aesEngines().back().routines->keyExpansion)
-            << row.needs.name;
+// Every AES engine expands a key into the same bytes (the engines on the
+// AES instructions with their own expansion, the others with the table's),
+// so an expanded key from one engine serves every other.
+TEST(EngineChoice, EveryAesEngineExpandsKeysIntoTheSameBytes) {
+    const auto& reference = *blockforge::aesEngines().back().routines;  // the table engine
+    std::uint32_t seed = 20261216u;
+    for (const std::uint32_t keySize : {0u, 2u, 4u}) {
+        for (int trial = 0; trial < 16; ++trial) {
+            std::uint8_t key[32];
+            for (std::uint8_t& byte : key)
+                byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+            std::uint8_t expected[AES_SCHEDULE_BYTES_256] = {};
+            reference.keyExpansion(keySize, key, expected);
+            for (const blockforge::EngineRow& row : blockforge::aesEngines()) {
+                if (!blockforge::engineRuns(row.needs, blockforge::kAutomaticSelector,
+                                            blockforge::loadedCpuFeatures()))
+                    continue;  // this processor lacks its instructions
+                std::uint8_t schedule[AES_SCHEDULE_BYTES_256] = {};
+                row.routines->keyExpansion(keySize, key, schedule);
+                EXPECT_EQ(0, std::memcmp(schedule, expected, sizeof schedule))
+                    << row.needs.name << ", key size code " << keySize;
+            }
+        }
+    }
 }
 
 // The load-time probe's features are what a fresh probe reads, and the

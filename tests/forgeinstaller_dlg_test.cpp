@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 using namespace forgeinstaller;
 using dialog::MessageBoxRequest;
 
-MessageBoxRequest Box(const std::string& text, const std::string& caption) {
-    return {text, caption, dialog::Buttons::Ok, dialog::Icon::None};
+MessageBoxRequest Box(const std::string& text, const std::string& caption,
+                      const std::string& detail = {}) {
+    return {text, caption, dialog::Buttons::Ok, dialog::Icon::None, detail};
 }
 
 class InstallerDialogTest : public ::testing::Test {
@@ -113,20 +114,28 @@ TEST_F(InstallerDialogTest, MissingSourceIsNamedAndTheButtonStays) {
     fs::remove(program_ / "lib" / k32BitLibrary);
     start();
     window_.click(*dlg_, ctl::kInstall);
-    EXPECT_EQ(window_.messages.back(),
-              Box("カレントフォルダに'libBlockforge64.so'ファイルが有りません!", "Error"));
+    // After the text: the file, the system's cause and, on Debian, the
+    // package that provides the library.
+    const std::string package =
+        fs::exists("/var/lib/dpkg/status") ? "; the package libblockforge:amd64 provides it" : "";
+    EXPECT_EQ(
+        window_.messages.back(),
+        Box("カレントフォルダに'libBlockforge64.so'ファイルが有りません!", "Error",
+            (program_ / "lib" / k64BitLibrary).string() + ": No such file or directory" + package));
     EXPECT_FALSE(uninstallEnabled());
     EXPECT_FALSE(fs::exists(target64()));
 }
 
-TEST_F(InstallerDialogTest, FailedSecondCopyLeavesUninstallDisabled) {
-    // A file where the 32-bit folder should be: the second copy fails.
+TEST_F(InstallerDialogTest, FailedInstallNamesTheFileAndTheCauseAndLeavesUninstallDisabled) {
+    // A file where the 32-bit folder should be: found before anything is
+    // copied, and named with the system's cause after the message.
     fs::remove_all(folders_.systemX86);
     std::ofstream(fs::path(folders_.systemX86)) << "not a folder";
     start();
     window_.click(*dlg_, ctl::kInstall);
-    EXPECT_EQ(window_.messages.back(), Box("インストールに失敗しました。", "Error"));
-    EXPECT_TRUE(fs::exists(target64()));  // no rollback
+    EXPECT_EQ(window_.messages.back(), Box("インストールに失敗しました。", "Error",
+                                           folders_.systemX86 + ": Not a directory"));
+    EXPECT_FALSE(fs::exists(target64()));  // not half installed
     EXPECT_FALSE(uninstallEnabled());
 }
 
@@ -136,7 +145,8 @@ TEST_F(InstallerDialogTest, FailedDeletionLeavesUninstallEnabled) {
     fs::remove(target64());
     fs::create_directory(target64());  // a folder cannot be unlinked
     window_.click(*dlg_, ctl::kUninstall);
-    EXPECT_EQ(window_.messages.back(), Box("アンインストールに失敗しました。", "Error"));
+    EXPECT_EQ(window_.messages.back(), Box("アンインストールに失敗しました。", "Error",
+                                           target64().string() + ": Is a directory"));
     EXPECT_TRUE(uninstallEnabled());
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,10 +41,13 @@ struct Ending {
 class CliProcess {
 public:
     // Starts the program with standard input from /dev/null; standard output
-    // goes to `stdoutPath` (a file of the logs folder unless given), standard
-    // error to a file of the logs folder.
+    // goes to `stdoutPath` (a file of the logs folder unless given; "closed":
+    // none), standard error to a file of the logs folder. `env` adds
+    // variables; the signals of `ignored` are ignored from the start, as
+    // nohup and a script's background jobs leave them.
     CliProcess(const TempDir& logs, const std::vector<std::string>& args,
-               std::string stdoutPath = {})
+               std::string stdoutPath = {}, const std::vector<std::string>& env = {},
+               const std::vector<int>& ignored = {})
         : m_out(stdoutPath.empty() ? logs.file("stdout.txt") : stdoutPath),
           m_err(logs.file("stderr.txt")) {
         std::vector<std::string> words = {CIPHERBENCH_CLI};
@@ -51,14 +55,29 @@ public:
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables = env;
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (m_out == "closed")
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        // A signal ignored here stays ignored in the new program.
+        std::vector<struct sigaction> before(ignored.size());
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &ignore, &before[i]);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &before[i], nullptr);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~CliProcess() {
@@ -116,8 +135,9 @@ bool WaitUntil(const std::function<bool()>& condition) {
 }
 
 // One hostile case. The folder holds "in.bin", "other/in.bin", "lnk" ->
-// "other/sub", "hard.bin" (a hard link to the input) and "here" -> the
-// folder. Names are relative to the folder unless absolute.
+// "other/sub", "hard.bin" (a hard link to the input), "here" -> the folder
+// and an empty "tmp" (for TMPDIR). Names are relative to the folder unless
+// absolute.
 struct CliCase {
     const char* name;
     std::vector<std::string> args;  // "IN" and "OUT" stand for the names below
@@ -125,8 +145,14 @@ struct CliCase {
     std::string output = "out.bin";
     std::int64_t size = 4096;
     std::function<void(const std::string& folder)> arrange{};
+    // Started with: standard output ("closed", a path; a log file if
+    // empty), variables ("@DIR@" stands for the folder), ignored signals.
+    std::string stdoutTo{};
+    std::vector<std::string> env{};
+    std::vector<int> ignored{};
     // While the program runs: what starts the action, and the action.
-    enum class When { Never, OutputExists, InputOpen } when = When::Never;
+    // SweepFolderMade: the folder's "tmp" holds an entry.
+    enum class When { Never, OutputExists, InputOpen, SweepFolderMade } when = When::Never;
     std::function<void(CliProcess&, const std::string& input)> action{};
     // Expected:
     int status = 0;
@@ -141,6 +167,8 @@ struct CliCase {
     } inputAfter = InputAfter::Unchanged;
     std::string writtenFile{};  // holds the processed input afterwards
     bool outputRemains = false;
+    // Further checks, given the folder, the process's id and its ending.
+    std::function<void(const std::string& folder, pid_t, const Ending&)> after{};
 };
 
 class CliHostile : public ::testing::Test {
@@ -165,6 +193,7 @@ protected:
         fs::create_directory_symlink("other/sub", dir.path() / "lnk");
         fs::create_hard_link(dir.path() / "in.bin", dir.path() / "hard.bin");
         fs::create_directory_symlink(dir.path(), dir.path() / "here");
+        fs::create_directory(dir.path() / "tmp");
         if (c.arrange) c.arrange(folder);
         return content;
     }
@@ -181,8 +210,19 @@ protected:
         for (const std::string& arg : c.args)
             args.push_back(arg == "IN" ? input : arg == "OUT" ? output : arg);
 
-        CliProcess process(logs, args);
+        std::vector<std::string> env = c.env;
+        for (std::string& variable : env)
+            if (const std::size_t at = variable.find("@DIR@"); at != std::string::npos)
+                variable.replace(at, 5, folder);
+        CliProcess process(logs, args, c.stdoutTo, env, c.ignored);
         ASSERT_GT(process.pid(), 0);
+        const pid_t pid = process.pid();
+        if (c.when == CliCase::When::SweepFolderMade) {
+            ASSERT_TRUE(WaitUntil([&] {
+                std::error_code ignored;
+                return !fs::is_empty(dir.path() / "tmp", ignored);
+            }));
+        }
         if (c.when == CliCase::When::OutputExists) {
             ASSERT_TRUE(WaitUntil([&] { return fs::exists(output); }));
         }
@@ -197,6 +237,8 @@ protected:
         if (!c.errHas.empty()) {
             EXPECT_NE(ending.err.find(c.errHas), std::string::npos) << ending.err;
         }
+
+        if (c.after) c.after(folder, pid, ending);
 
         switch (c.inputAfter) {
             case CliCase::InputAfter::Unchanged:
@@ -240,6 +282,13 @@ const std::vector<std::string> kCtr = {"-i", "IN", "-o", "OUT", "-m", "ctr"};
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+const std::vector<std::string> kSweepTmp = {"TMPDIR=@DIR@/tmp"};
+
+// What a sweep leaves in the folder's "tmp": nothing.
+void TmpLeftEmpty(const std::string& folder, pid_t, const Ending&) {
+    EXPECT_TRUE(fs::is_empty(folder + "/tmp")) << "the sweep left its temporary folder";
 }
 
 TEST_F(CliHostile, LinksAndDotDot) {
@@ -323,7 +372,26 @@ TEST_F(CliHostile, Signals) {
          .status = -1,
          .signal = SIGTERM,
          .errHas = "the run was stopped and its output removed"},
-        // In place the run is finished first: the input is whole.
+        // Every signal that ends a program and can be caught stops the run
+        // cleanly, not only the usual three.
+        {.name = "SIGUSR1",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGUSR1),
+         .status = -1,
+         .signal = SIGUSR1,
+         .errHas = "the run was stopped and its output removed"},
+        {.name = "SIGALRM",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGALRM),
+         .status = -1,
+         .signal = SIGALRM,
+         .errHas = "the run was stopped and its output removed"},
+        // In place the run is finished first: the input is whole, and the
+        // program says so at once, before the run ends.
         {.name = "SIGTERM in place",
          .args = With(kSlow, {"--yes"}),
          .output = "hard.bin",
@@ -333,7 +401,64 @@ TEST_F(CliHostile, Signals) {
          .status = -1,
          .signal = SIGTERM,
          .errHas = "the run had finished first",
-         .inputAfter = CliCase::InputAfter::Processed},
+         .inputAfter = CliCase::InputAfter::Processed,
+         .after =
+             [](const std::string&, pid_t, const Ending& ending) {
+                 const std::size_t notice = ending.err.find("goes on to the end first");
+                 EXPECT_NE(notice, std::string::npos) << ending.err;
+                 EXPECT_LT(notice, ending.err.find("the run had finished first")) << ending.err;
+             }},
+        // Ignored when the program started (nohup, a script's background
+        // job): it stays ignored, and the run goes on to its end.
+        {.name = "SIGHUP under nohup",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .ignored = {SIGHUP},
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGHUP),
+         .writtenFile = "out.bin"},
+        {.name = "SIGINT in a script's background job",
+         .args = kSlow,
+         .size = kTwoChunks,
+         .ignored = {SIGINT, SIGQUIT},
+         .when = CliCase::When::OutputExists,
+         .action = send(SIGINT),
+         .writtenFile = "out.bin"},
+        {.name = "SIGHUP under nohup, a sweep",
+         .args = {"--sweep", "--size", "2M", "-p", "x86"},
+         .env = kSweepTmp,
+         .ignored = {SIGHUP},
+         .when = CliCase::When::SweepFolderMade,
+         .action = send(SIGHUP),
+         .after = TmpLeftEmpty},
+        // A sweep ended by any such signal leaves no temporary folder.
+        {.name = "SIGUSR1, a sweep",
+         .args = {"--sweep", "--size", "8M", "-p", "x86"},
+         .env = kSweepTmp,
+         .when = CliCase::When::SweepFolderMade,
+         .action = send(SIGUSR1),
+         .status = -1,
+         .signal = SIGUSR1,
+         .errHas = "its temporary folder removed",
+         .after = TmpLeftEmpty},
+        {.name = "SIGALRM, a sweep",
+         .args = {"--sweep", "--size", "8M", "-p", "x86"},
+         .env = kSweepTmp,
+         .when = CliCase::When::SweepFolderMade,
+         .action = send(SIGALRM),
+         .status = -1,
+         .signal = SIGALRM,
+         .errHas = "its temporary folder removed",
+         .after = TmpLeftEmpty},
+        {.name = "SIGXCPU, a sweep",
+         .args = {"--sweep", "--size", "8M", "-p", "x86"},
+         .env = kSweepTmp,
+         .when = CliCase::When::SweepFolderMade,
+         .action = send(SIGXCPU),
+         .status = -1,
+         .signal = SIGXCPU,
+         .errHas = "its temporary folder removed",
+         .after = TmpLeftEmpty},
     };
     for (const CliCase& c : cases) check(c);
 }
@@ -372,6 +497,50 @@ TEST_F(CliHostile, InputsThatAreNoRegularFileAndOverLongFields) {
          .args = With(kCtr, {"--nonce", "12345G"}),
          .status = 2,
          .errHas = "設定データが不正です。"},
+        // An empty file is a valid input, on two threads as on one.
+        {.name = "an empty input, two threads",
+         .args = With(kCtr, {"-t", "2"}),
+         .size = 0,
+         .writtenFile = "out.bin"},
+        // A sweep needs a regular file; what is wrong is said once.
+        {.name = "a FIFO, a sweep",
+         .args = {"--sweep", "-i", "IN"},
+         .input = "fifo",
+         .arrange = [](const std::string& f) { mkfifo((f + "/fifo").c_str(), 0600); },
+         .env = kSweepTmp,
+         .status = 1,
+         .errHas = "a sweep needs a regular file as input, and this is a FIFO",
+         .inputAfter = CliCase::InputAfter::Custom,
+         .after = TmpLeftEmpty},
+        {.name = "a folder, a sweep",
+         .args = {"--sweep", "-i", "IN", "-f", "json"},
+         .input = "other",
+         .env = kSweepTmp,
+         .status = 1,
+         .errHas = "a sweep needs a regular file as input, and this is a folder",
+         .inputAfter = CliCase::InputAfter::Custom,
+         .after =
+             [](const std::string& folder, pid_t pid, const Ending& ending) {
+                 TmpLeftEmpty(folder, pid, ending);
+                 EXPECT_EQ(std::count(ending.err.begin(), ending.err.end(), '\n'), 1) << ending.err;
+                 EXPECT_EQ(ending.out, "");
+             }},
+        {.name = "a name through a loop of links",
+         .args = kCtr,
+         .input = "loop/in.bin",
+         .arrange = [](const std::string& f) { fs::create_symlink("loop", f + "/loop"); },
+         .status = 1,
+         .errHas = "入力ファイルがありません。 (Too many levels of symbolic links)",
+         .inputAfter = CliCase::InputAfter::Custom},
+        // A key longer than the key size is refused, never cut.
+        {.name = "a 256-bit key for a 128-bit run",
+         .args = With(kCtr, {"--key", std::string(64, 'a')}),
+         .status = 2,
+         .errHas = "--key has 64 digits, more than the 32 of a 128-bit key"},
+        {.name = "no output named",
+         .args = {"-i", "IN", "-m", "ctr"},
+         .status = 2,
+         .errHas = "no output file"},
     };
     for (const CliCase& c : cases) check(c);
 }
@@ -403,6 +572,91 @@ TEST_F(CliHostile, FullDisks) {
                .errHas = "Error: CTR暗号化/復号化に失敗しました。 (No space left on device)"});
         EXPECT_TRUE(fs::is_empty(where)) << "the partial output remains";
     }
+}
+
+// Results that cannot be written to standard output fail the program
+// with the cause, as cat and sort fail; the data output is whole.
+TEST_F(CliHostile, StandardOutputThatCannotBeWritten) {
+    const CliCase cases[] = {
+        {.name = "JSON to a full device",
+         .args = With(kCtr, {"-f", "json"}),
+         .stdoutTo = "/dev/full",
+         .status = 1,
+         .errHas = "could not be written to standard output: No space left on device",
+         .writtenFile = "out.bin"},
+        {.name = "the result text to a closed standard output",
+         .args = kCtr,
+         .stdoutTo = "closed",
+         .status = 1,
+         .errHas = "could not be written to standard output: Bad file descriptor",
+         .writtenFile = "out.bin"},
+        // No file the program opens takes the closed descriptor's place.
+        {.name = "the data to a closed standard output",
+         .args = kCtr,
+         .output = "/dev/stdout",
+         .stdoutTo = "closed",
+         .status = 1,
+         .errHas = "出力ファイルがオープンできません。",
+         .outputRemains = true},
+        {.name = "a sweep's table to a full device",
+         .args = {"--sweep", "--size", "64K"},
+         .stdoutTo = "/dev/full",
+         .env = kSweepTmp,
+         .status = 1,
+         .errHas = "No space left on device",
+         .after = TmpLeftEmpty},
+        {.name = "the help to a full device",
+         .args = {"--help"},
+         .stdoutTo = "/dev/full",
+         .status = 1,
+         .errHas = "No space left on device"},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
+// Sweep folders carry their process's id: a sweep removes the ones whose
+// process is gone (killed outright), and nothing else. An empty TMPDIR
+// means /tmp.
+TEST_F(CliHostile, SweepFolders) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "tmp/cipherbench-sweep-" + std::to_string(gone) + "-0badf00d";
+    const std::string alive = "tmp/cipherbench-sweep-" + std::to_string(getpid()) + "-00000001";
+    const CliCase cases[] = {
+        {.name = "a stale folder beside a live one and others",
+         .args = {"--sweep", "--size", "64K", "-f", "csv"},
+         .arrange =
+             [&](const std::string& f) {
+                 fs::create_directories(f + "/" + stale);
+                 WriteFile(f + "/" + stale + "/sample.bin", Bytes(1000, 1));
+                 fs::create_directories(f + "/" + alive);
+                 fs::create_directories(f + "/tmp/cipherbench-sweep-1234abcd");
+                 fs::create_directory_symlink(f + "/other",
+                                              f + "/tmp/cipherbench-sweep-999999-00000002");
+             },
+         .env = kSweepTmp,
+         .after =
+             [&](const std::string& f, pid_t, const Ending&) {
+                 EXPECT_FALSE(fs::exists(f + "/" + stale));
+                 EXPECT_TRUE(fs::exists(f + "/" + alive));
+                 EXPECT_TRUE(fs::exists(f + "/tmp/cipherbench-sweep-1234abcd"));
+                 EXPECT_TRUE(fs::is_symlink(f + "/tmp/cipherbench-sweep-999999-00000002"));
+                 EXPECT_TRUE(fs::exists(f + "/other/in.bin"));
+             }},
+        {.name = "an empty TMPDIR",
+         .args = {"--sweep", "--size", "64K", "-f", "csv"},
+         .env = {"TMPDIR="},
+         .after =
+             [](const std::string&, pid_t pid, const Ending&) {
+                 for (const auto& entry : fs::directory_iterator("/tmp"))
+                     EXPECT_NE(entry.path().filename().string().rfind(
+                                   "cipherbench-sweep-" + std::to_string(pid) + "-", 0),
+                               0u)
+                         << entry.path();
+             }},
+    };
+    for (const CliCase& c : cases) check(c);
 }
 
 // Data written to standard output stays clean: the result text goes to

@@ -62,6 +62,12 @@ TEST(ParseCommandLine, SweepTakesItsOwnOptionsOnly) {
         {{"--sweep", "-i", "in.bin", "--size", "1M"}, false},
         {{"--sweep", "--size", "15"}, false},
         {{"--sweep", "--size", "65G"}, false},
+        // What CTR can take: 0xFFFFFFFF blocks, 64 GiB less 16 bytes.
+        {{"--sweep", "--size", "64G"}, false},
+        {{"--sweep", "--size", "68719476721"}, false},
+        {{"--sweep", "--size", "68719476720"}, true},
+        // A sweep runs every key size, each with the key's leading bytes.
+        {{"--sweep", "--key", std::string(64, '1')}, true},
         {{"--size", "1M", "-i", "in.bin"}, false},
         {{"-i", "in.bin", "-f", "xml"}, false},
     };
@@ -71,6 +77,41 @@ TEST(ParseCommandLine, SweepTakesItsOwnOptionsOnly) {
         for (const std::string& a : c.arguments) joined += a + " ";
         EXPECT_EQ(parsed.kind == ParsedCommandLine::Kind::Run, c.accepted) << joined;
         EXPECT_EQ(parsed.error.empty(), c.accepted) << joined;
+    }
+}
+
+// A run names its files; a key is never longer than the key size.
+TEST(ParseCommandLine, RunsNeedTheirFilesAndAKeyThatFits) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;  // a piece of it; empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "out.bin"}, "no input file"},
+        {{"-i", "", "-o", "out.bin"}, "no input file"},
+        {{"-i", "in.bin"}, "no output file"},
+        {{"-i", "in.bin", "-o", ""}, "no output file"},
+        {{"-i", "in.bin", "-m", "cbc-mac"}, ""},
+        {{"-i", "in.bin", "-o", "o", "--key", std::string(32, '1')}, ""},
+        {{"-i", "in.bin", "-o", "o", "--key", std::string(33, '1')},
+         "--key has 33 digits, more than the 32 of a 128-bit key; give --key-size 192"},
+        {{"-i", "in.bin", "-o", "o", "--key", std::string(64, '1')},
+         "more than the 32 of a 128-bit key; give --key-size 256"},
+        {{"-i", "in.bin", "-o", "o", "-k", "192", "--key", std::string(48, '1')}, ""},
+        {{"-i", "in.bin", "-o", "o", "-k", "192", "--key", std::string(49, '1')},
+         "more than the 48 of a 192-bit key"},
+        {{"-i", "in.bin", "-o", "o", "--key", std::string(64, '1'), "-k", "256"}, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.arguments);
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::Run) << joined << parsed.error;
+        } else {
+            EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::UsageError) << joined;
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << joined << parsed.error;
+        }
     }
 }
 
@@ -102,6 +143,28 @@ TEST(ProgressLine, TextGivesDoneTotalRateAndTimeLeft) {
     EXPECT_EQ(ProgressLine::Text(3ull << 30, 6ull << 30, 10.0, ""),
               "3.00 GiB of 6.00 GiB, 322.1 MB/s, 0:10 left");
     EXPECT_EQ(ProgressLine::Text(0, 1 << 20, 0.0, ""), "0.0 MiB of 1.0 MiB, 0.0 MB/s");
+}
+
+// The line never wraps: it loses its label first, then its end, and leaves
+// the terminal's last column free.
+TEST(ProgressLine, FitsTheTerminal) {
+    const std::string label = "camellia ecb-decrypt 256 x2";
+    const std::string text = ProgressLine::Text(128ull << 20, 300ull << 20, 3.0, label);
+    struct Case {
+        int columns;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, text},    // width unknown
+        {200, text},  // room enough
+        {static_cast<int>(text.size()) + 1, text},
+        {static_cast<int>(text.size()), text.substr(label.size() + 2)},
+        {60, "128.0 MiB of 300.0 MiB, 44.7 MB/s, 0:04 left"},
+        {40, "128.0 MiB of 300.0 MiB, 44.7 MB/s, 0:04"},
+        {1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressLine::Fit(text, label, c.columns), c.expected) << c.columns;
 }
 
 }  // namespace

@@ -82,9 +82,16 @@ TEST_F(CliFixture, RefusalsGiveTheirMessageAndANonZeroStatus) {
         std::string err;
     };
     const Case cases[] = {
-        {{"-o", output}, 1, "Error: 入力ファイルを指定してください。\n"},
+        // Missing names are usage errors, in plain words.
+        {{"-o", output},
+         2,
+         "cipherbench-cli: no input file: name the file to process with -i FILE\n"
+         "Try 'cipherbench-cli --help'.\n"},
         {{"-i", dir.file("missing"), "-o", output}, 1, "Error: 入力ファイルがありません。\n"},
-        {{"-i", input}, 1, "Error: 出力ファイルを指定してください。\n"},
+        {{"-i", input},
+         2,
+         "cipherbench-cli: no output file: name the file to write with -o FILE (only cbc-mac "
+         "needs none)\nTry 'cipherbench-cli --help'.\n"},
         // Bad field values are usage errors.
         {{"-i", input, "-o", output, "--iv", "12G4"},
          2,

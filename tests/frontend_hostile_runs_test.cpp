@@ -99,8 +99,9 @@ protected:
         const Bytes content = prepare(c);
         const std::string input = resolve(c.input);
         const std::string output = resolve(c.output);
+        std::error_code ec;
         const std::string realInput =
-            fs::exists(input) && fs::is_regular_file(input) ? fs::canonical(input).string() : input;
+            fs::is_regular_file(input, ec) ? fs::canonical(input).string() : input;
         FaultScope faults;
         if (c.on) c.on(realInput);
 
@@ -223,6 +224,49 @@ TEST_F(HostileRuns, InputsThatAreNoRegularFile) {
          .inputAfter = HostileCase::InputAfter::Custom},
     };
     for (const HostileCase& c : cases) check(c);
+}
+
+// A name the system cannot follow is reported as missing, with the
+// system's reason when it is not the name's plain absence.
+TEST_F(HostileRuns, InputNamesTheSystemCannotFollow) {
+    const std::string kMissing = "入力ファイルがありません。";
+    std::vector<HostileCase> cases = {
+        {.name = "absent",
+         .input = "absent.bin",
+         .messages = {kMissing},
+         .inputAfter = HostileCase::InputAfter::Custom},
+        {.name = "a loop of symbolic links",
+         .input = "loop/in.bin",
+         .arrange = [](const std::string& f) { fs::create_symlink("loop", f + "/loop"); },
+         .messages = {kMissing},
+         .detail = "Too many levels of symbolic links",
+         .inputAfter = HostileCase::InputAfter::Custom},
+        {.name = "a name too long for the file system",
+         .input = std::string(300, 'n'),
+         .messages = {kMissing},
+         .detail = "File name too long",
+         .inputAfter = HostileCase::InputAfter::Custom},
+        {.name = "a path through a file",
+         .input = "in.bin/x",
+         .messages = {kMissing},
+         .detail = "Not a directory",
+         .inputAfter = HostileCase::InputAfter::Custom},
+    };
+    // Root may search any folder.
+    if (geteuid() != 0)
+        cases.push_back({.name = "a folder that may not be searched",
+                         .input = "closed/in.bin",
+                         .arrange =
+                             [](const std::string& f) {
+                                 fs::create_directory(f + "/closed");
+                                 fs::permissions(f + "/closed", fs::perms::none);
+                             },
+                         .messages = {kMissing},
+                         .detail = "Permission denied",
+                         .inputAfter = HostileCase::InputAfter::Custom});
+    for (const HostileCase& c : cases) check(c);
+    std::error_code ignored;
+    fs::permissions(dir.path() / "closed", fs::perms::owner_all, ignored);
 }
 
 TEST_F(HostileRuns, InputsThatChangeDuringTheRun) {

@@ -89,8 +89,6 @@ void RunAndCompare(const TempDir& dir, const std::string& input, const Bytes& co
 
     const bool ecbTooSmall =
         (s.mode == kModeEcbEncrypt || s.mode == kModeEcbDecrypt) && content.size() < 16;
-    const bool emptyChunked = content.empty() && s.threading == kMultiThread &&
-                              (s.mode == kModeCbcDecrypt || s.mode == kModeCtr);
     if (ecbTooSmall) {
         ASSERT_EQ(b.window.messages.size(), 1u) << what;
         EXPECT_EQ(b.window.messages[0].text,
@@ -101,15 +99,8 @@ void RunAndCompare(const TempDir& dir, const std::string& input, const Bytes& co
         EXPECT_FALSE(fs::exists(output)) << what << ": no output file is created";
         return;
     }
-    if (emptyChunked) {
-        // The chunked path makes no call for an empty file: a failure,
-        // which leaves no output behind.
-        ASSERT_EQ(b.window.messages.size(), 1u) << what;
-        EXPECT_EQ(b.window.messages[0].text, kFailure[s.mode]) << what;
-        EXPECT_EQ(b.result(), "") << what;
-        EXPECT_FALSE(fs::exists(output)) << what;
-        return;
-    }
+    // Every other size succeeds, the empty file too, on either path and on
+    // either number of threads, with the same (for it empty) output.
     ASSERT_TRUE(b.window.messages.empty()) << what << ": " << b.window.messages[0].text;
     const std::string result = b.result();
     EXPECT_EQ(result.rfind(std::string("[") + (s.mode == kModeCbcMac ? "CBC-MAC" : ""), 0), 0u)

@@ -45,4 +45,38 @@ TEST(SignalCatcher, NestedCatchersShareOneRecordAndRestoreTheOuterHandling) {
     sigaction(SIGTERM, &saved, nullptr);
 }
 
+// What each signal does while a catcher lives: one that ends a program is
+// recorded, unless it was ignored before (nohup), which stays ignored
+// during and after; others are left alone.
+TEST(SignalCatcher, RecordsWhatEndsAProgramAndLeavesIgnoredSignalsIgnored) {
+    struct Case {
+        int signal;
+        bool ignoredBefore;
+        int recorded;  // what Caught() says after it is raised
+    };
+    const Case cases[] = {
+        {SIGHUP, false, SIGHUP},   {SIGHUP, true, 0},           {SIGINT, true, 0},
+        {SIGUSR1, false, SIGUSR1}, {SIGALRM, false, SIGALRM},   {SIGXCPU, false, SIGXCPU},
+        {SIGPIPE, false, SIGPIPE}, {SIGRTMIN, false, SIGRTMIN}, {SIGCHLD, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        struct sigaction saved = {};
+        sigaction(c.signal, nullptr, &saved);
+        if (c.ignoredBefore) signal(c.signal, SIG_IGN);
+        {
+            const platform::SignalCatcher catcher;
+            if (c.ignoredBefore) {
+                EXPECT_EQ(HandlerOf(c.signal), SIG_IGN) << "the catcher took an ignored signal";
+            }
+            raise(c.signal);
+            EXPECT_EQ(platform::SignalCatcher::Caught(), c.recorded);
+        }
+        if (c.ignoredBefore) {
+            EXPECT_EQ(HandlerOf(c.signal), SIG_IGN);
+        }
+        sigaction(c.signal, &saved, nullptr);
+    }
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using forgeinstaller::k32BitLibrary;
 using forgeinstaller::k64BitLibrary;
 using forgeinstaller::LibraryInstaller;
+using forgeinstaller::loaderName;
 using forgeinstaller::missingSourceMessage;
 using forgeinstaller::nonRegularSourceMessage;
 using forgeinstaller::SystemFolders;
@@ -109,7 +110,9 @@ protected:
     }
     fs::path target64() const { return system_ / k64BitLibrary; }
     fs::path target32() const { return systemX86_ / k32BitLibrary; }
-    // Nothing but the expected files: no temporary left behind.
+    // Nothing but the expected files (a library installed by the installer
+    // counts twice: its file and the loader's name of it): no temporary
+    // left behind.
     static std::size_t entries(const fs::path& folder) {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -139,8 +142,8 @@ TEST_F(InstallerTest, InstallCopiesBothAndReportsSuccess) {
     EXPECT_EQ(installer.install().caption, "OK");
     EXPECT_EQ(readFile(target64()), "64-bit library v2");
     EXPECT_EQ(readFile(target32()), "32-bit library v2");
-    EXPECT_EQ(entries(system_), 1u);
-    EXPECT_EQ(entries(systemX86_), 1u);
+    EXPECT_EQ(entries(system_), 2u);
+    EXPECT_EQ(entries(systemX86_), 2u);
 }
 
 TEST_F(InstallerTest, MissingSourceIsNamedAndNothingIsCopied) {
@@ -177,7 +180,7 @@ TEST_F(InstallerTest, OneFolderInstallsOnlyThe32BitLibrary) {
     EXPECT_EQ(installer.target1(), (systemX86_ / k32BitLibrary).string());
     EXPECT_EQ(installer.install().caption, "OK");
     EXPECT_EQ(readFile(target32()), "32-bit library v1");
-    EXPECT_EQ(entries(systemX86_), 1u);
+    EXPECT_EQ(entries(systemX86_), 2u);
 
     EXPECT_EQ(installer.uninstall().text, "正常にアンインストールされました。");
     EXPECT_FALSE(fs::exists(target32()));
@@ -216,29 +219,109 @@ TEST_F(InstallerTest, TargetRemovedBehindTheDialogsBackIsSkipped) {
     EXPECT_FALSE(fs::exists(target64()));
 }
 
+// A copy that fails after another succeeded (the disk fills): the file
+// already copied stays (no rollback), the flag stays as it was, and the
+// message names the file and the cause. The file size limit makes the
+// second write fail, as a full disk does.
 TEST_F(InstallerTest, FailedSecondCopyKeepsTheFirstAndTheFlag) {
-    // A file where the 32-bit folder should be: the second copy fails.
-    fs::remove_all(systemX86_);
-    std::ofstream(systemX86_) << "not a folder";
-    LibraryInstaller installer = twoFolders();
-    const auto report = installer.install();
-    EXPECT_EQ(report.text, "インストールに失敗しました。");
-    EXPECT_EQ(report.caption, "Error");
+    writeFile(program_ / "lib" / k32BitLibrary, std::string(1 << 20, 'n'));
+    const std::string result = inChild(
+        [this] {
+            LibraryInstaller installer = twoFolders();
+            const auto report = installer.install();
+            return report.text + "|" + report.caption + "|" + report.detail + "|" +
+                   (installer.installed() ? "installed" : "not installed");
+        },
+        10,
+        [] {
+            signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+            const rlimit limit{256 << 10, 256 << 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(result, "インストールに失敗しました。|Error|" + target32().string() +
+                          ": File too large|not installed");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");  // no rollback
-    EXPECT_FALSE(installer.installed());                   // the button stays as it was
-    EXPECT_EQ(entries(system_), 1u);
+    EXPECT_EQ(entries(system_), 2u);  // the file and its soname link
+    EXPECT_EQ(entries(systemX86_), 0u) << "no temporary left";
 }
 
+// Whatever shows before the copies stops the install before the first:
+// never one library without the other. Each case names the file and the
+// system's cause after the message; a link to nothing is a missing file.
+TEST_F(InstallerTest, EveryProblemThatShowsBeforehandStopsTheInstallBeforeAnyCopy) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::string()> text;
+        std::function<std::string()> detail;
+    };
+    const bool debian = fs::exists("/var/lib/dpkg/status");
+    const auto linkToNothing = [this](const char* name) {
+        fs::remove(program_ / "lib" / name);
+        fs::create_symlink(root_ / "nowhere" / name, program_ / "lib" / name);
+    };
+    const Case cases[] = {
+        {"the 32-bit library a link to nothing (its package is not installed)",
+         [&] { linkToNothing(k32BitLibrary); }, [] { return missingSourceMessage(k32BitLibrary); },
+         [&] {
+             return (program_ / "lib" / k32BitLibrary).string() + " is a link to " +
+                    (root_ / "nowhere" / k32BitLibrary).string() + ", which does not exist" +
+                    (debian ? "; the package libblockforge:i386 provides it" : "");
+         }},
+        {"the 64-bit library a link to nothing", [&] { linkToNothing(k64BitLibrary); },
+         [] { return missingSourceMessage(k64BitLibrary); },
+         [&] {
+             return (program_ / "lib" / k64BitLibrary).string() + " is a link to " +
+                    (root_ / "nowhere" / k64BitLibrary).string() + ", which does not exist" +
+                    (debian ? "; the package libblockforge:amd64 provides it" : "");
+         }},
+        {"a file where the 32-bit folder should be",
+         [this] {
+             fs::remove_all(systemX86_);
+             std::ofstream(systemX86_) << "not a folder";
+         },
+         [] { return std::string("インストールに失敗しました。"); },
+         [this] { return systemX86_.string() + ": Not a directory"; }},
+        {"a folder in place of the 32-bit target", [this] { fs::create_directory(target32()); },
+         [] { return std::string("インストールに失敗しました。"); },
+         [this] { return target32().string() + ": Is a directory"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.arrange();
+        LibraryInstaller installer = twoFolders();
+        const bool before = installer.installed();
+        const auto report = installer.install();
+        EXPECT_EQ(report.text, c.text());
+        EXPECT_EQ(report.caption, "Error");
+        EXPECT_EQ(report.detail, c.detail());
+        EXPECT_FALSE(fs::exists(target64())) << "half installed";
+        EXPECT_EQ(installer.installed(), before);
+        TearDown();
+    }
+}
+
+// A source that is there but cannot be read fails before the target
+// changes; the installed file stays.
 TEST_F(InstallerTest, FailedCopyLeavesTargetAndNoTemporary) {
     LibraryInstaller installer = twoFolders();
     ASSERT_EQ(installer.install().caption, "OK");
-    // A source that cannot be opened fails the copy before the target changes.
+    // A link to nothing: reported as a missing file, nothing copied.
     fs::remove(program_ / "lib" / k64BitLibrary);
     fs::create_symlink(root_ / "nowhere", program_ / "lib" / k64BitLibrary);
-    EXPECT_EQ(installer.install().text, "インストールに失敗しました。");
+    EXPECT_EQ(installer.install().text, missingSourceMessage(k64BitLibrary));
+    EXPECT_EQ(readFile(target64()), "64-bit library v1");
+    EXPECT_EQ(entries(system_), 2u);
+    EXPECT_TRUE(installer.installed());
+    // A copy that fails midway (see the full-disk cases) leaves the target
+    // whole; replaceFile refuses a source it cannot open.
+    fs::remove(program_ / "lib" / k64BitLibrary);
+    EXPECT_FALSE(forgeinstaller::replaceFile((program_ / "lib" / k64BitLibrary).string(),
+                                             target64().string()));
+    EXPECT_EQ(forgeinstaller::lastErrorText(), "No such file or directory");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
     EXPECT_EQ(entries(system_), 1u);
-    EXPECT_TRUE(installer.installed());
 }
 
 TEST_F(InstallerTest, FailedDeletionReportsAndKeepsTheFlag) {
@@ -337,7 +420,7 @@ TEST_F(InstallerTest, FullDiskDuringTheCopyLeavesTheInstalledFile) {
     EXPECT_EQ(text, "インストールに失敗しました。 installed");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
     EXPECT_EQ(readFile(target32()), "32-bit library v1");
-    EXPECT_EQ(entries(system_), 1u);
+    EXPECT_EQ(entries(system_), 2u);
 }
 
 // The same on a real full disk: a small tmpfs, mounted in a mount namespace
@@ -417,6 +500,125 @@ TEST_F(InstallerTest, LinksAtTheTargetsAreReplacedNotWrittenThrough) {
     EXPECT_EQ(installer.uninstall().caption, "OK");
     EXPECT_EQ(readFile(elsewhere), "not ours");  // the link went, not its file
     EXPECT_FALSE(fs::exists(root_ / "real-x86" / k32BitLibrary));
+}
+
+// Programs look a library up by its soname, so each installed library gets
+// that name too, as a relative link to its file, and loses it with the file.
+// What had the name before the install is replaced; at uninstall, only the
+// installer's own link goes.
+TEST_F(InstallerTest, LoaderNameFollowsTheInstalledLibrary) {
+    EXPECT_EQ(fs::path(loaderName(target64().string())).filename(), BLOCKFORGE_LIBRARY_SONAME);
+    EXPECT_EQ(fs::path(loaderName(target32().string())).filename(),
+              std::string(k32BitLibrary) + "." BLOCKFORGE_SOVERSION);
+
+    enum class Before { Nothing, OldFile, LinkElsewhere, DanglingOwnLink };
+    const auto prepare = [&](Before before, const fs::path& name, const fs::path& file) {
+        fs::remove(name);
+        switch (before) {
+            case Before::Nothing:
+                break;
+            case Before::OldFile:
+                writeFile(name, "old library");
+                break;
+            case Before::LinkElsewhere:
+                fs::create_symlink(root_ / "elsewhere", name);
+                break;
+            case Before::DanglingOwnLink:
+                fs::create_symlink(file.filename(), name);
+                break;
+        }
+    };
+    struct Case {
+        Before beforeInstall;
+        Before beforeUninstall;  // what replaces the installer's link, if anything
+        bool nameStays;          // after the uninstall
+    };
+    const Case cases[] = {
+        {Before::Nothing, Before::DanglingOwnLink, false},
+        {Before::OldFile, Before::DanglingOwnLink, false},
+        {Before::LinkElsewhere, Before::DanglingOwnLink, false},
+        {Before::Nothing, Before::OldFile, true},
+        {Before::Nothing, Before::LinkElsewhere, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.beforeInstall) * 10 + static_cast<int>(c.beforeUninstall));
+        SetUp();
+        const fs::path name64 = loaderName(target64().string());
+        const fs::path name32 = loaderName(target32().string());
+        writeFile(root_ / "elsewhere", "not ours");
+        prepare(c.beforeInstall, name64, target64());
+        prepare(c.beforeInstall, name32, target32());
+        LibraryInstaller installer = twoFolders();
+        ASSERT_EQ(installer.install().caption, "OK");
+        for (const auto& [name, file] : {std::pair{name64, target64()}, {name32, target32()}}) {
+            EXPECT_TRUE(fs::is_symlink(name));
+            EXPECT_EQ(fs::read_symlink(name), file.filename());
+            EXPECT_EQ(readFile(name), readFile(file));
+        }
+        EXPECT_EQ(entries(system_), 2u);
+        EXPECT_EQ(readFile(root_ / "elsewhere"), "not ours");
+
+        if (c.beforeUninstall != Before::DanglingOwnLink) {
+            prepare(c.beforeUninstall, name64, target64());
+            prepare(c.beforeUninstall, name32, target32());
+        }
+        ASSERT_EQ(installer.uninstall().caption, "OK");
+        EXPECT_FALSE(fs::exists(target64()));
+        EXPECT_EQ(fs::exists(fs::symlink_status(name64)), c.nameStays);
+        EXPECT_EQ(fs::exists(fs::symlink_status(name32)), c.nameStays);
+        EXPECT_EQ(readFile(root_ / "elsewhere"), "not ours");
+        TearDown();
+    }
+}
+
+// A program linked against the library finds the installed copy by the
+// soname alone. LD_LIBRARY_PATH comes before the program's own search path
+// (the build tree), so the loader's report says which copy it took.
+TEST_F(InstallerTest, ProgramsLoadTheInstalledLibraryBySoname) {
+    fs::copy_file(BLOCKFORGE_LIBRARY_FILE, program_ / "lib" / k64BitLibrary,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(twoFolders().install().caption, "OK");
+    const std::string command = "LD_LIBRARY_PATH='" + system_.string() + "' LD_DEBUG=libs '" +
+                                PROC_STATUS_PROGRAM + "' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[4096];
+    while (const std::size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        report.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << report;
+    EXPECT_NE(report.find("calling init: " + loaderName(target64().string()) + "\n"),
+              std::string::npos)
+        << report;
+}
+
+// A folder under the loader's name cannot be replaced by the link: the
+// install fails and says so, the folder stays, and no temporary link is left.
+TEST_F(InstallerTest, FolderAtTheLoaderNameFailsTheInstall) {
+    const fs::path name64 = loaderName(target64().string());
+    fs::create_directory(name64);
+    writeFile(name64 / "kept", "kept");
+    LibraryInstaller installer = twoFolders();
+    const auto report = installer.install();
+    EXPECT_EQ(report.text, "インストールに失敗しました。");
+    EXPECT_EQ(report.caption, "Error");
+    EXPECT_FALSE(installer.installed());
+    EXPECT_EQ(readFile(name64 / "kept"), "kept");
+    EXPECT_EQ(entries(system_), 2u);  // the copied file (no rollback) and the folder
+    EXPECT_FALSE(fs::exists(target32()));
+}
+
+// The link left by an install whose file someone else removed goes at
+// uninstall; a failed deletion of the file keeps its name.
+TEST_F(InstallerTest, LoaderNameOfAMissingOrStuckFile) {
+    LibraryInstaller installer = twoFolders();
+    ASSERT_EQ(installer.install().caption, "OK");
+    fs::remove(target32());
+    fs::remove(target64());
+    fs::create_directory(target64());
+    EXPECT_EQ(installer.uninstall().caption, "Error");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(loaderName(target32().string()))));
+    EXPECT_TRUE(fs::is_symlink(loaderName(target64().string())));
 }
 
 // Odd characters in the folders and the program's path are only ever

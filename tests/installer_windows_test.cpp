@@ -205,6 +205,27 @@ TEST_F(WindowsInstallerTest, UnreadableSourceFailsWithoutTrace) {
     EXPECT_TRUE(installer.installed());
 }
 
+// A 32-bit library that a running program holds (as a loaded DLL is held)
+// is found before anything is copied: the 64-bit library is not replaced
+// either, and the message names the held file and the system's cause.
+TEST_F(WindowsInstallerTest, AHeldTargetStopsTheInstallBeforeAnyCopy) {
+    LibraryInstaller installer = twoFolders();
+    ASSERT_EQ(installer.install().text, kInstalled);
+    writeFile(program_ / "lib" / k64BitLibrary, "64-bit library v2");
+    writeFile(program_ / "lib" / k32BitLibrary, "32-bit library v2");
+    HANDLE held = CreateFileW(target32().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto report = installer.install();
+    CloseHandle(held);
+    EXPECT_EQ(report.text, kInstallFailed);
+    EXPECT_EQ(report.detail.rfind(utf8(target32()) + ": ", 0), 0u) << report.detail;
+    EXPECT_GT(report.detail.size(), utf8(target32()).size() + 2) << "the system's cause";
+    EXPECT_EQ(readFile(target64()), "64-bit library v1") << "half installed";
+    EXPECT_EQ(entries(system_), 1u) << "no temporary left";
+    EXPECT_EQ(entries(systemX86_), 1u) << "no temporary left";
+}
+
 // A read-only target cannot be deleted: the failure message, the flag stays,
 // the 32-bit file already deleted stays deleted.
 TEST_F(WindowsInstallerTest, UndeletableTargetReportsFailure) {

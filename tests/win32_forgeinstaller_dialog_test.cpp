@@ -152,6 +152,8 @@ TEST_F(InstallerWindowTest, MissingSourceIsNamedAndNothingIsCopied) {
     const auto message = lastMessage();
     EXPECT_EQ(message.text, "カレントフォルダに'Blockforge.dll'ファイルが有りません!");
     EXPECT_EQ(message.caption, "Error");
+    // After the text, the file and the system's cause.
+    EXPECT_NE(message.detail.find("lib\\Blockforge.dll: "), std::string::npos) << message.detail;
     EXPECT_FALSE(uninstallEnabled());
     EXPECT_FALSE(fs::exists(target64()));
 }

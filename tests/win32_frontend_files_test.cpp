@@ -2,7 +2,8 @@
 // wine): the output that is the input, under its own name, another case
 // of it or a hard link, never overwrites it unasked; Japanese file names
 // work; one thread and two give the same bytes, and those of one library
-// call over the whole file; a failed run leaves no output behind.
+// call over the whole file; a failed run leaves no output behind; a run of
+// a few milliseconds is timed to below a millisecond.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,24 @@ TEST_F(WindowsFilesTest, OneAndTwoThreadsGiveTheSameOutput) {
         ASSERT_EQ(status, 0);
         EXPECT_TRUE(outputs[0] == expected);
     }
+}
+
+// The time of a short run has digits below the millisecond. On Windows the
+// coarse system time would give 0 or a whole timer tick (1 to 16 ms).
+TEST_F(WindowsFilesTest, AShortRunIsTimedBelowTheMillisecond) {
+    const fs::path input = folder_ / L"short.bin";
+    WriteFile(input, RandomBytes(1 * kMiB, 6));
+    select(ctl::kEcbEncrypt);
+    select(ctl::kSingleThread);
+    run(input, folder_ / L"short-out.bin");
+    EXPECT_TRUE(window_.messages.empty());
+    const std::string text = result();
+    // Seconds, then seven digits of 100 ns units.
+    std::smatch time;
+    ASSERT_TRUE(std::regex_search(text, time, std::regex("実行時間:([0-9]+)\\.([0-9]{7})\\[s\\]")))
+        << text;
+    EXPECT_NE(time[2].str().substr(3), "0000") << text;
+    EXPECT_EQ(text.find("計測出来ません!"), std::string::npos) << text;
 }
 
 // The second read of a file over one chunk fails: the first chunk has been

@@ -21,3 +21,8 @@ if(XVFB_RUN AND TARGET cipherbench_gui)
   set_tests_properties(win32_cipherbench_dialog_test PROPERTIES TIMEOUT 300
     RESOURCE_LOCK wine_window_prefix)
 endif()
+
+# The clock of the timings: which system call it reads, its units and step.
+add_executable(win32_clock_test win32_clock_test.cpp)
+target_link_libraries(win32_clock_test PRIVATE cipherbench_logic GTest::gtest_main)
+blockforge_gtests(win32_clock_test)

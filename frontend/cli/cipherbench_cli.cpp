@@ -13,18 +13,22 @@
 #include "cli/cli_session.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"
+#include "cli/standard_streams.h"
 #include "cli/sweep.h"
 #include "platform/same_file.h"
 #include "platform/signal_catcher.h"
+#include "platform/terminal.h"
 
 using namespace cipherbench;
 using namespace cipherbench::cli;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::Help:
-            std::cout << HelpText();
+            WriteStandardOutput(HelpText());
             return kExitSuccess;
         case ParsedCommandLine::Kind::UsageError:
             std::cerr << "cipherbench-cli: " << parsed.error << "\nTry 'cipherbench-cli --help'.\n";
@@ -41,7 +45,6 @@ int main(int argc, char** argv) {
     // Data written to standard output must not get the result mixed in.
     const bool outputIsStdout = options.mode != kModeCbcMac && options.output &&
                                 platform::IsStandardOutput(*options.output);
-    std::ostream& results = outputIsStdout ? std::cerr : std::cout;
 
     // The clock starts with the run; the total is known from its first chunk.
     ProgressLine progress(stderr, ProgressDelay());
@@ -50,6 +53,13 @@ int main(int argc, char** argv) {
         progress.setTotal(static_cast<std::uint64_t>(total));
         progress.update(static_cast<std::uint64_t>(done));
     };
+    session.setBeforeMessage([&progress] { progress.finish(); });
+    // Said from the signal handler itself, over a progress line if one is
+    // drawn: the person who pressed Ctrl-C learns at once why nothing ends.
+    session.dialog().m_inPlaceSignalNotice =
+        std::string(platform::IsTerminal(stderr) ? "\r\x1b[K" : "") +
+        "cipherbench-cli: signal received; the run in place goes on to the end first, so "
+        "that the input file is not left half-processed, and the program then ends\n";
     if (options.verbose)
         std::cerr << "cipherbench-cli: engine " << EngineName(options.algorithm, options.processing)
                   << "\n";
@@ -57,17 +67,22 @@ int main(int argc, char** argv) {
     progress.finish();
 
     if (report) {
+        std::string text;
         switch (options.format) {
             case OutputFormat::Text:
-                results << session.resultText() << std::endl;
+                text = session.resultText() + "\n";
                 break;
             case OutputFormat::Json:
-                results << JsonObject(*report) << std::endl;
+                text = JsonObject(*report) + "\n";
                 break;
             case OutputFormat::Csv:
-                results << CsvTable({*report}) << std::flush;
+                text = CsvTable({*report});
                 break;
         }
+        if (outputIsStdout)
+            std::cerr << text << std::flush;
+        else
+            WriteStandardOutput(text);
     }
     if (const int signal = session.endRequest(); signal != 0) {
         std::cerr << "cipherbench-cli: " << strsignal(signal) << ": "
@@ -81,4 +96,11 @@ int main(int argc, char** argv) {
         return kExitRunFailed;
     }
     return kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HoldClosedStandardDescriptors();
+    return FinishStandardOutput(Run(argc, argv));
 }

@@ -32,9 +32,13 @@ Cipherbench dialog; each defaults to the dialog's default.
                          CTR split every chunk of more than 1 MiB between
                          two threads (ECB encryption only for files over
                          64 MiB); CBC encryption and CBC-MAC ignore it
-      --key=HEX          the whole key, up to 64 hexadecimal digits, byte 0
-                         first; a shorter key is completed with zeros on the
-                         right. Fills the three key fields below.
+      --key=HEX          the whole key, byte 0 first: up to 32, 48 or 64
+                         hexadecimal digits for a 128-, 192- or 256-bit key
+                         (--key-size); a longer key is refused, never cut
+                         (a sweep takes up to 64 and each key size uses its
+                         leading bytes). A shorter key is completed with
+                         zeros on the right. Fills the three key fields
+                         below.
       --key1=HEX         key bytes 0-15, up to 32 digits
       --key2=HEX         key bytes 16-23, up to 16 digits (192/256-bit keys)
       --key3=HEX         key bytes 24-31, up to 16 digits (256-bit keys)
@@ -57,12 +61,21 @@ Cipherbench dialog; each defaults to the dialog's default.
                          input: the file of --input, or a generated sample
                          of --size in a temporary folder that is removed
                          afterwards. The outputs go to that folder too.
+                         The folder is made in $TMPDIR (/tmp when it is
+                         unset or empty) and named after the process, so a
+                         later sweep removes one left by a sweep whose
+                         process is gone. A given input must be a regular
+                         file.
                          Takes --processing and the key and IV fields;
                          not --algorithm, --mode, --key-size, --threads,
                          --output or --yes.
       --size=SIZE        size of the generated sample of --sweep, in bytes
                          or with K, M or G (KiB, MiB, GiB); default 256M,
-                         at least 16 bytes and at most 64G
+                         at least 16 bytes and at most 68719476720 (64 GiB
+                         less 16 bytes: CTR's 32-bit block counter starts at
+                         1 and may not wrap). The temporary folder needs
+                         room for the sample and one output; a sweep that
+                         lacks it stops before writing anything.
   -h, --help             show this help and exit
 
 A field given with fewer digits than its length is completed with zeros on
@@ -75,11 +88,13 @@ An output name that reaches the input file (the same name, a link to it, a
 path through links) means processing in place. Without a terminal and
 without --yes the question whether to overwrite the input file is declined.
 
-A run that fails or is interrupted (SIGINT, SIGTERM, SIGHUP) removes the
-output file it was writing. A run in place is finished before the program
-honours such a signal, so the input file is never left half-processed; if
-a run in place fails, the message says how many bytes at the start of the
-file were processed. With an output that is standard output itself (such
+A run that fails or is interrupted (by SIGINT, SIGTERM, SIGHUP or any
+other signal that ends a program and can be caught) removes the output file
+it was writing. A run in place is finished before the program honours such
+a signal, so the input file is never left half-processed (the program says
+so at once); if a run in place fails, the message says how many bytes at
+the start of the file were processed. A signal that was ignored when the
+program started (nohup, a background job of a script) stays ignored. With an output that is standard output itself (such
 as -o /dev/stdout) the result text goes to standard error, so the data
 stays clean.
 
@@ -90,21 +105,22 @@ library_seconds, rate_mbps and rate_mb_per_s (from the library time; null
 when it is too short to measure), wall_seconds (the whole run with its
 file access), mac (CBC-MAC only, hexadecimal), input and output (null for
 CBC-MAC). In a sweep the input is the given file or "(generated sample)"
-and the output is null (the outputs went to the temporary folder). CSV has
-the same columns.
+and the output is null (the outputs went to the temporary folder); a run of
+a sweep that failed is listed too, with its message in the field error
+(only then present in JSON; empty in CSV otherwise). CSV has the same
+columns and error as the last.
 
 A run or sweep that takes more than a second shows a progress line on
 standard error when standard error is a terminal (the environment variable
 CIPHERBENCH_PROGRESS_DELAY_MS changes that delay).
 
-Exit status: 0 when the run (every run of a sweep) succeeded, 1 when it
-failed or was declined (the reason, with the system's cause where there is
-one, is on standard error), 2 on a usage error (including a field value that is not
-hexadecimal or is too long), 128+N when signal N ended the program.
+Exit status: 0 when the run (every run of a sweep) succeeded and its
+report was written, 1 when it failed or was declined, or standard output
+could not be written (the reason, with the system's cause where there is
+one, is on standard error), 2 on a usage error (including a missing --input
+or --output, a field value that is not hexadecimal or is too long, and a key
+longer than the key size), 128+N when signal N ended the program.
 )help";
-
-constexpr std::uint64_t kMinSampleBytes = 16;
-constexpr std::uint64_t kMaxSampleBytes = 64ull << 30;  // the CTR block counter's reach
 
 // A usage error found while parsing; carries the message to the caller.
 struct UsageProblem {
@@ -165,6 +181,7 @@ Options Parse(std::vector<char*>& argv, bool& help) {
     };
     Options options;
     std::vector<std::string> given;  // long names of the options given
+    std::size_t keyDigits = 0;       // of --key
     const int argc = static_cast<int>(argv.size()) - 1;
     opterr = 0;
     optind = 0;  // a fresh scan for every call (GNU getopt)
@@ -204,6 +221,7 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                 break;
             case kKey:
                 SplitKey(value, options);
+                keyDigits = dialog::CharacterCount(value);
                 break;
             case kKey1:
                 options.hexFields[ctl::kKeyText1] = value;
@@ -250,7 +268,8 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                 if (!options.sampleBytes || *options.sampleBytes < kMinSampleBytes ||
                     *options.sampleBytes > kMaxSampleBytes)
                     throw UsageProblem{
-                        "--size takes 16 bytes to 64G (such as 4096, 64K, 256M, 1G)"};
+                        "--size takes 16 bytes to 68719476720, 64 GiB less 16 bytes, the most "
+                        "that CTR can take (such as 4096, 64K, 256M, 1G)"};
                 break;
             case 'h':
                 help = true;
@@ -271,8 +290,21 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                                        " cannot be combined with it"};
         if (options.input && options.sampleBytes)
             throw UsageProblem{"--size makes a sample; it cannot be combined with --input"};
-    } else if (options.sampleBytes) {
-        throw UsageProblem{"--size is for --sweep"};
+    } else {
+        if (options.sampleBytes) throw UsageProblem{"--size is for --sweep"};
+        if (!options.input || options.input->empty())
+            throw UsageProblem{"no input file: name the file to process with -i FILE"};
+        if (options.mode != kModeCbcMac && (!options.output || options.output->empty()))
+            throw UsageProblem{
+                "no output file: name the file to write with -o FILE (only cbc-mac needs none)"};
+        // A key is never cut silently to the key size.
+        const std::size_t keySizeDigits = static_cast<std::size_t>(32 + 16 * options.keySize);
+        if (keyDigits > keySizeDigits)
+            throw UsageProblem{"--key has " + std::to_string(keyDigits) +
+                               " digits, more than the " + std::to_string(keySizeDigits) +
+                               " of a " + std::to_string(128 + 64 * options.keySize) +
+                               "-bit key; give --key-size " +
+                               std::to_string(keyDigits > 48 ? 256 : 192) + " or a shorter key"};
     }
     return options;
 }

@@ -33,6 +33,10 @@ struct Options {
 };
 
 inline constexpr std::uint64_t kDefaultSampleBytes = 256ull << 20;
+inline constexpr std::uint64_t kMinSampleBytes = 16;
+// What every mode can take: CTR's 32-bit block counter starts at 1 and may
+// not wrap, so at most 0xFFFFFFFF blocks, 64 GiB less 16 bytes.
+inline constexpr std::uint64_t kMaxSampleBytes = 0xFFFFFFFFull * 16;
 
 // The outcome of parsing: options to run, the help to show, or a usage
 // error with its message.

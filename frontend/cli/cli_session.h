@@ -3,6 +3,7 @@
 // run several times (a sweep), each time with its own choices.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,8 +35,13 @@ public:
     // The dialog's result text with plain line breaks.
     std::string resultText() const;
 
-    // Message boxes shown so far (on standard error).
+    // Message boxes shown so far (on standard error), and the last one.
     int messagesShown() const { return window_.messageCount(); }
+    const std::string& lastMessage() const { return window_.lastMessage(); }
+    // Called before each message box is written (to clear a progress line).
+    void setBeforeMessage(std::function<void()> beforeMessage) {
+        window_.setBeforeMessage(std::move(beforeMessage));
+    }
     CCipherbenchDlg& dialog() { return dlg_; }
 
 private:

@@ -43,7 +43,7 @@ void ProgressLine::update(std::uint64_t done, const std::string& label) {
     // Back to the start of the line, the text, then erase what is left of
     // a longer previous line.
     std::string line = "\r";
-    line += Text(done, total_, seconds, label);
+    line += Fit(Text(done, total_, seconds, label), label, platform::TerminalColumns(stream_));
     line += "\x1b[K";
     // A progress line is not worth failing for: write errors are ignored.
     std::fputs(line.c_str(), stream_);
@@ -55,6 +55,18 @@ void ProgressLine::finish() {
     drawn_ = false;
     std::fputs("\r\x1b[K", stream_);
     std::fflush(stream_);
+}
+
+std::string ProgressLine::Fit(const std::string& text, const std::string& label, int columns) {
+    if (columns <= 0) return text;
+    // Every character of the line is ASCII: one byte, one column.
+    const auto room = static_cast<std::size_t>(columns - 1);
+    if (text.size() <= room) return text;
+    std::string shorter = text;
+    const std::string prefix = label + ": ";
+    if (!label.empty() && shorter.starts_with(prefix)) shorter.erase(0, prefix.size());
+    if (shorter.size() > room) shorter.resize(room);
+    return shorter;
 }
 
 ProgressLine::Clock::duration ProgressDelay() {

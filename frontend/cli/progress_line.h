@@ -1,7 +1,9 @@
 // A progress line on a terminal: bytes done of the total, the rate and the
 // time left, redrawn in place. It appears only when its stream is a
 // terminal and only once the work has taken longer than a delay (a second
-// by default), so short runs, pipes and logs stay clean.
+// by default), so short runs, pipes and logs stay clean. It is cut to the
+// terminal's width, so a redraw never leaves a wrapped line behind, and
+// whoever writes a message on the same stream calls finish() first.
 #pragma once
 
 #include <chrono>
@@ -34,6 +36,10 @@ public:
     // The text of the line for the figures given (no control characters).
     static std::string Text(std::uint64_t done, std::uint64_t total, double seconds,
                             const std::string& label);
+    // The text shortened to fit a terminal of that many columns without
+    // wrapping (the last column stays free, where some terminals wrap at
+    // once): first without its label, then cut. 0 columns: as it is.
+    static std::string Fit(const std::string& text, const std::string& label, int columns);
 
 private:
     std::FILE* stream_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/utf8.h"
@@ -150,6 +151,15 @@ RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds) {
     return report;
 }
 
+RunReport FailedRunReport(const CCipherbenchDlg& dlg, std::uint64_t bytes, std::string error) {
+    RunReport report = ReportFromDialog(dlg, 0);
+    report.bytes = bytes;
+    report.librarySeconds = 0;
+    report.mac.reset();
+    report.error = std::move(error);
+    return report;
+}
+
 std::string JsonObject(const RunReport& r) {
     std::string json = "{";
     json += "\"algorithm\": " + JsonString(std::string(AlgorithmName(r.algorithm)));
@@ -166,6 +176,7 @@ std::string JsonObject(const RunReport& r) {
     if (r.mac) json += ", \"mac\": " + JsonString(*r.mac);
     json += ", \"input\": " + JsonString(r.input);
     json += ", \"output\": " + JsonOptionalString(r.output);
+    if (r.error) json += ", \"error\": " + JsonString(*r.error);
     return json + "}";
 }
 
@@ -179,7 +190,7 @@ std::string JsonArray(const std::vector<RunReport>& reports) {
 std::string CsvTable(const std::vector<RunReport>& reports) {
     std::string csv =
         "algorithm,mode,key_bits,processing,engine,threads,bytes,library_seconds,rate_mbps,"
-        "rate_mb_per_s,wall_seconds,mac,input,output\r\n";
+        "rate_mb_per_s,wall_seconds,mac,input,output,error\r\n";
     for (const RunReport& r : reports) {
         csv += std::string(AlgorithmName(r.algorithm)) + "," + std::string(ModeName(r.mode)) + "," +
                std::to_string(r.keyBits) + "," + r.processing.value_or("") + "," +
@@ -187,7 +198,8 @@ std::string CsvTable(const std::vector<RunReport>& reports) {
                std::to_string(r.bytes) + "," + Number(r.librarySeconds, 7) + "," +
                OptionalNumber(r.rateMbps(), 3, "") + "," + OptionalNumber(r.rateMBps(), 3, "") +
                "," + Number(r.wallSeconds, 6) + "," + r.mac.value_or("") + "," + CsvField(r.input) +
-               "," + CsvField(r.output.value_or("")) + "\r\n";
+               "," + CsvField(r.output.value_or("")) + "," + CsvField(r.error.value_or("")) +
+               "\r\n";
     }
     return csv;
 }
@@ -211,8 +223,8 @@ std::string TextTable(const std::vector<RunReport>& reports) {
     for (std::size_t c = 0; c < kColumnCount; ++c) heading[c] = kColumns[c].heading;
     rows.push_back(heading);
     for (const RunReport& r : reports) {
-        char seconds[32], wall[32];
-        std::snprintf(seconds, sizeof seconds, "%.4f", r.librarySeconds);
+        char seconds[32] = "failed", wall[32];
+        if (!r.error) std::snprintf(seconds, sizeof seconds, "%.4f", r.librarySeconds);
         std::snprintf(wall, sizeof wall, "%.3f", r.wallSeconds);
         rows.push_back({std::string(AlgorithmName(r.algorithm)), std::string(ModeName(r.mode)),
                         std::to_string(r.keyBits), r.processing.value_or("-"), r.engine,

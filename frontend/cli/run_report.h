@@ -24,6 +24,7 @@ struct RunReport {
     std::optional<std::string> mac;  // CBC-MAC, hexadecimal
     std::string input;
     std::optional<std::string> output;  // none for CBC-MAC
+    std::optional<std::string> error;   // a failed run of a sweep: its message
 
     // Throughput from the library time; none when that is too short to
     // measure.
@@ -37,19 +38,24 @@ std::string EngineName(std::int32_t algorithm, std::int32_t processing);
 
 // The report of the dialog's last successful run.
 RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds);
+// The report of the dialog's last run, which failed with that message over
+// an input of that many bytes: its choices, no figures.
+RunReport FailedRunReport(const CCipherbenchDlg& dlg, std::uint64_t bytes, std::string error);
 
 std::string_view AlgorithmName(std::int32_t algorithm);
 std::string_view ModeName(std::int32_t mode);
 // Whether the mode can split its work between two threads.
 bool ModeUsesThreads(std::int32_t mode);
 
-// One JSON object (no line break inside).
+// One JSON object (no line break inside); "error" only for a failed run.
 std::string JsonObject(const RunReport& report);
 // A JSON array of the objects, one per line.
 std::string JsonArray(const std::vector<RunReport>& reports);
-// A header line, then one line per report (RFC 4180 quoting).
+// A header line, then one line per report (RFC 4180 quoting); the last
+// column is the error, empty for a run that succeeded.
 std::string CsvTable(const std::vector<RunReport>& reports);
-// One aligned row per report under a header, as cryptsetup benchmark does.
+// One aligned row per report under a header, as cryptsetup benchmark does;
+// a failed run shows "failed" for its time.
 std::string TextTable(const std::vector<RunReport>& reports);
 
 }  // namespace cipherbench::cli

@@ -1,7 +1,14 @@
 #include "cli/sweep.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +19,7 @@
 #include "cli/cli_session.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"
+#include "cli/standard_streams.h"
 #include "platform/file_io.h"
 #include "platform/signal_catcher.h"
 
@@ -21,22 +29,62 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of our own in the system's temporary folder ($TMPDIR, else
-// /tmp), readable by its owner only, removed with everything in it when
-// the object goes, or earlier by remove().
+constexpr std::string_view kFolderPrefix = "cipherbench-sweep-";
+
+// The system's temporary folder: $TMPDIR, or /tmp when it is unset or
+// empty.
+fs::path TemporaryBase() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// The process id in a sweep folder's name "cipherbench-sweep-PID-XXXXXXXX";
+// none for any other name.
+std::optional<pid_t> OwnerOf(const std::string& name) {
+    if (!name.starts_with(kFolderPrefix)) return std::nullopt;
+    const std::string rest = name.substr(kFolderPrefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 8) return std::nullopt;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || pid > 99'999'999) return std::nullopt;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// Removes the sweep folders that a sweep of this user left behind when it
+// was killed outright (SIGKILL, a power cut): folders of our name pattern,
+// owned by us, whose process is gone. Anything else stays untouched.
+void RemoveStaleFolders(const fs::path& base) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+        const std::optional<pid_t> owner = OwnerOf(entry.path().filename().string());
+        if (!owner) continue;
+        struct stat status;
+        if (lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != geteuid())
+            continue;
+        if (kill(*owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+}
+
+// A folder of our own in the system's temporary folder, readable by its
+// owner only and named after this process, removed with everything in it
+// when the object goes, or earlier by remove().
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::error_code error;
-        const fs::path base = fs::temp_directory_path(error);
-        if (error) {
-            problem_ = error.message();
-            return;
-        }
+        const fs::path base = TemporaryBase();
+        RemoveStaleFolders(base);
         std::random_device random;
+        std::error_code error;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[40];
-            std::snprintf(name, sizeof name, "cipherbench-sweep-%08x", random());
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%ld-%08x", kFolderPrefix.data(),
+                          static_cast<long>(getpid()), random());
             const fs::path candidate = base / name;
             // Made here and now, or not ours: an existing name is never taken.
             if (fs::create_directory(candidate, error)) {
@@ -45,17 +93,18 @@ public:
                 return;
             }
             if (error) {
-                problem_ = error.message();
+                problem_ = base.string() + ": " + error.message();
                 return;
             }
         }
-        problem_ = "no free name";
+        problem_ = "no free name in " + base.string();
     }
     ~TemporaryFolder() { remove(); }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     bool made() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
     const std::string& problem() const { return problem_; }
     std::string file(const char* name) const { return (fs::path(path_) / name).string(); }
     void remove() {
@@ -69,6 +118,31 @@ private:
     std::string path_;
     std::string problem_;
 };
+
+// Bytes free for this user in the file system of path; none if unknown.
+std::optional<std::uint64_t> FreeBytes(const std::string& path) {
+    struct statvfs info;
+    if (statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// Why the given input cannot serve a sweep, said once here rather than by
+// every run; nothing when it can. Its size on success.
+std::optional<std::string> CheckInput(const std::string& input, std::uint64_t& bytes) {
+    struct stat status;
+    if (stat(input.c_str(), &status) != 0) return std::string(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return std::string("a sweep needs a regular file as input, and this is ") +
+               (S_ISDIR(status.st_mode)    ? "a folder"
+                : S_ISFIFO(status.st_mode) ? "a FIFO"
+                : S_ISSOCK(status.st_mode) ? "a socket"
+                                           : "a device");
+    const int fd = platform::OpenInputFile(input, false);
+    if (fd < 0) return platform::LastErrorText();
+    platform::CloseFile(fd);
+    bytes = static_cast<std::uint64_t>(status.st_size);
+    return std::nullopt;
+}
 
 // Writes `bytes` pseudo-random bytes to a new file; the system's reason on
 // failure (a full disk, say), or "interrupted" when a signal asked to end.
@@ -126,13 +200,22 @@ int RunSweep(const Options& options) {
     // Signals are recorded from here on, so that the temporary folder is
     // removed whenever the sweep stops.
     const platform::SignalCatcher catcher;
+    ProgressLine progress(stderr, ProgressDelay());
+
+    std::uint64_t inputBytes = options.sampleBytes.value_or(kDefaultSampleBytes);
+    if (options.input) {
+        if (const auto problem = CheckInput(*options.input, inputBytes)) {
+            std::cerr << "cipherbench-cli: cannot sweep over " << *options.input << ": " << *problem
+                      << "\n";
+            return kExitRunFailed;
+        }
+    }
     TemporaryFolder folder;
     if (!folder.made()) {
         std::cerr << "cipherbench-cli: cannot make a temporary folder: " << folder.problem()
                   << "\n";
         return kExitRunFailed;
     }
-    ProgressLine progress(stderr, ProgressDelay());
     const auto endIfAsked = [&](int signal) {
         if (signal == 0) return;
         progress.finish();
@@ -142,31 +225,37 @@ int RunSweep(const Options& options) {
         platform::EndBySignal(signal);
     };
 
+    // Room for the sample and one output at a time, checked before a byte
+    // is written: a sweep must not fill the disk and then fail every run.
+    const std::uint64_t needed = (options.input ? 0 : inputBytes) + inputBytes;
+    if (const std::optional<std::uint64_t> free = FreeBytes(folder.path());
+        free && *free < needed) {
+        std::cerr << "cipherbench-cli: not enough room in " << TemporaryBase().string()
+                  << ": the sweep needs " << needed << " bytes ("
+                  << (options.input ? "one output of " : "the sample and one output, each ")
+                  << inputBytes << " bytes), and " << *free
+                  << " are free; choose a smaller --size or another TMPDIR\n";
+        return kExitRunFailed;
+    }
+
     std::string input;
     if (options.input) {
         input = *options.input;
     } else {
         input = folder.file("sample.bin");
-        const std::uint64_t bytes = options.sampleBytes.value_or(kDefaultSampleBytes);
-        if (const auto problem = WriteSample(input, bytes, progress)) {
+        if (const auto problem = WriteSample(input, inputBytes, progress)) {
             endIfAsked(platform::SignalCatcher::Caught());
             std::cerr << "cipherbench-cli: cannot write the sample " << input << ": " << *problem
                       << "\n";
             return kExitRunFailed;
         }
     }
-    std::error_code sizeError;
-    const std::uint64_t inputBytes = fs::file_size(input, sizeError);
-    if (sizeError) {  // said once here rather than by every run
-        std::cerr << "cipherbench-cli: cannot read " << input << ": " << sizeError.message()
-                  << "\n";
-        return kExitRunFailed;
-    }
 
     Options runOptions = options;
     runOptions.input = input;
     runOptions.output = folder.file("output.bin");
     CliSession session(runOptions);
+    session.setBeforeMessage([&progress] { progress.finish(); });
 
     const std::vector<SweepCase> cases = SweepCases();
     const std::uint64_t total = inputBytes * cases.size();
@@ -187,6 +276,7 @@ int RunSweep(const Options& options) {
         runOptions.threading = c.threading;
         if (const int status = session.configure(runOptions); status != kExitSuccess) return status;
         label = Label(c);
+        const int messagesBefore = session.messagesShown();
         std::optional<RunReport> report = session.run();
         endIfAsked(session.endRequest());
         if (report) {
@@ -194,6 +284,13 @@ int RunSweep(const Options& options) {
         } else {
             progress.finish();
             std::cerr << "cipherbench-cli: " << Label(c) << " failed\n";
+            // Listed all the same, with its message, so that a script sees
+            // what failed and why.
+            RunReport failed = FailedRunReport(session.dialog(), inputBytes,
+                                               session.messagesShown() > messagesBefore
+                                                   ? session.lastMessage()
+                                                   : std::string("nothing was run"));
+            reports.push_back(failed);
             ++failures;
         }
         doneBefore += inputBytes;
@@ -210,19 +307,18 @@ int RunSweep(const Options& options) {
     }
     switch (options.format) {
         case OutputFormat::Json:
-            std::cout << JsonArray(reports);
+            WriteStandardOutput(JsonArray(reports));
             break;
         case OutputFormat::Csv:
-            std::cout << CsvTable(reports);
+            WriteStandardOutput(CsvTable(reports));
             break;
         case OutputFormat::Text:
-            std::cout << "# Sweep over " << inputBytes << " bytes ("
-                      << (options.input ? *options.input : std::string("generated sample"))
-                      << "); time and rate count the library calls only\n"
-                      << TextTable(reports);
+            WriteStandardOutput("# Sweep over " + std::to_string(inputBytes) + " bytes (" +
+                                (options.input ? *options.input : std::string("generated sample")) +
+                                "); time and rate count the library calls only\n" +
+                                TextTable(reports));
             break;
     }
-    std::cout.flush();
     return failures == 0 ? kExitSuccess : kExitRunFailed;
 }
 

@@ -31,9 +31,10 @@ ConsoleBackend::ConsoleBackend(const DialogTemplate& dialogTemplate, std::ostrea
 
 Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
     ++m_messageCount;
-    m_messages << request.caption << ": " << LfLineEnds(request.text);
-    if (!request.detail.empty()) m_messages << " (" << request.detail << ')';
-    m_messages << '\n';
+    m_lastMessage = LfLineEnds(request.text);
+    if (!request.detail.empty()) m_lastMessage += " (" + request.detail + ')';
+    if (m_beforeMessage) m_beforeMessage();
+    m_messages << request.caption << ": " << m_lastMessage << '\n';
     if (request.buttons == Buttons::Ok) {
         m_messages.flush();
         return Answer::Ok;
@@ -53,7 +54,10 @@ Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
 }
 
 std::unique_ptr<Backend> ConsoleBackend::createOwnedWindow(const DialogTemplate& dialogTemplate) {
-    return std::make_unique<ConsoleBackend>(dialogTemplate, m_messages, m_answersIn, m_policy);
+    auto owned =
+        std::make_unique<ConsoleBackend>(dialogTemplate, m_messages, m_answersIn, m_policy);
+    owned->setBeforeMessage(m_beforeMessage);
+    return owned;
 }
 
 std::optional<std::string> ConsoleBackend::pickFile(const FilePickerRequest&) {

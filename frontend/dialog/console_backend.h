@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,12 +33,22 @@ public:
     std::optional<std::string> pickFile(const FilePickerRequest& request) override;
 
     int messageCount() const { return m_messageCount; }
+    // The last message shown: its text with plain line breaks, then the
+    // cause in parentheses; empty before the first.
+    const std::string& lastMessage() const { return m_lastMessage; }
+    // Called before each message is written, so that whatever else the
+    // program draws on the same stream (a progress line) can make room.
+    void setBeforeMessage(std::function<void()> beforeMessage) {
+        m_beforeMessage = std::move(beforeMessage);
+    }
 
 private:
     std::ostream& m_messages;
     std::FILE* m_answersIn;
     QuestionPolicy m_policy;
     int m_messageCount = 0;
+    std::string m_lastMessage;
+    std::function<void()> m_beforeMessage;
 };
 
 }  // namespace dialog

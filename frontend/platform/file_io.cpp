@@ -102,8 +102,11 @@ int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
+    t_lastError.clear();
     struct stat status;
-    return stat(path.c_str(), &status) == 0;
+    if (stat(path.c_str(), &status) == 0) return true;
+    if (errno != ENOENT) FailWithErrno(errno);  // a cause other than absence
+    return false;
 }
 
 int OpenInputFile(const std::string& path, bool readWrite) {

@@ -12,7 +12,10 @@
 
 namespace platform {
 
-// Whether a file or folder of that name exists (nothing is opened).
+// Whether a file or folder of that name exists (nothing is opened). When
+// the system cannot tell for another reason than the name's absence (no
+// right to search a folder, a loop of links, a name too long),
+// LastErrorText() says which.
 bool PathExists(const std::string& path);
 
 // Opens an existing regular file for reading (and writing with readWrite)

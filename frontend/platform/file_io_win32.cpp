@@ -65,7 +65,12 @@ int DescriptorOf(HANDLE file, int flags) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    return GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    t_lastError.clear();
+    if (GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    // A cause other than absence.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) FailWithError(error);
+    return false;
 }
 
 int OpenInputFile(const std::string& path, bool readWrite) {

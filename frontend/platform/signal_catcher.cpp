@@ -3,23 +3,61 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr std::array<int, 3> kEndRequests = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a handler
+// may catch, except the ones the processor raises for a fault of the
+// thread itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS) and
+// SIGABRT: returning from a handler of those would only repeat the fault.
+std::vector<int> EndRequests() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
+#ifdef SIGIO
+    signals.push_back(SIGIO);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
+}
 
 volatile std::sig_atomic_t g_caught = 0;
-std::array<struct sigaction, kEndRequests.size()> g_previous;
+// The signals whose handling the outermost catcher replaced, and what was
+// there before.
+std::array<struct sigaction, NSIG> g_previous;
+std::vector<int> g_installed;
 // Catchers alive on the program's thread: only the outermost one installs
 // the recording and restores what was there before.
 int g_depth = 0;
 
+// What the first recorded signal writes to standard error; its length is
+// set last, so the handler never sees a text half copied.
+char g_notice[1024];
+volatile std::sig_atomic_t g_noticeLength = 0;
+
 void Record(int signal) {
-    if (g_caught == 0) g_caught = signal;
+    if (g_caught != 0) return;
+    g_caught = signal;
+    if (const auto length = static_cast<std::size_t>(g_noticeLength); length > 0) {
+        const int saved = errno;
+        if (write(STDERR_FILENO, g_notice, length) < 0) {
+            // Nothing more can be said from here.
+        }
+        errno = saved;
+    }
 }
 
 }  // namespace
@@ -33,17 +71,35 @@ SignalCatcher::SignalCatcher() {
     // Restarted calls: a transfer in progress completes, and the run looks
     // at the record between its steps.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kEndRequests.size(); ++i)
-        sigaction(kEndRequests[i], &action, &g_previous[i]);
+    g_installed.clear();
+    for (const int signal : EndRequests()) {
+        struct sigaction current = {};
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        // Ignored by whoever started the program (nohup, a script's
+        // background job): it stays ignored.
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
+        if (sigaction(signal, &action, &g_previous[static_cast<std::size_t>(signal)]) == 0)
+            g_installed.push_back(signal);
+    }
 }
 
 SignalCatcher::~SignalCatcher() {
+    if (announces_) g_noticeLength = 0;
     if (--g_depth > 0) return;
-    for (std::size_t i = 0; i < kEndRequests.size(); ++i)
-        sigaction(kEndRequests[i], &g_previous[i], nullptr);
+    for (const int signal : g_installed)
+        sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
+    g_installed.clear();
 }
 
 int SignalCatcher::Caught() { return g_caught; }
+
+void SignalCatcher::announceOnSignal(std::string_view text) {
+    g_noticeLength = 0;
+    const std::size_t length = std::min(text.size(), sizeof g_notice);
+    std::memcpy(g_notice, text.data(), length);
+    g_noticeLength = static_cast<std::sig_atomic_t>(length);
+    announces_ = true;
+}
 
 void EndBySignal(int signal) {
     struct sigaction action = {};

@@ -1,12 +1,18 @@
-// Requests to end the program (SIGINT, SIGTERM, SIGHUP) that arrive during
-// a run. While a SignalCatcher lives such a signal is only recorded, so the
-// run stops at a safe point and removes the output it created, or finishes
-// its work in place, instead of dying with a half-written file. The program
-// then ends as the signal asked. Catchers may nest on the program's thread
-// (a sweep of runs around each run): the outermost one installs the
-// recording and restores the handling before it, the inner ones share its
-// record, so a signal between two runs is not lost.
+// Requests to end the program that arrive during a run: every signal whose
+// default action ends the process and that a program may catch (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ... on POSIX). While
+// a SignalCatcher lives such a signal is only recorded, so the run stops at
+// a safe point and removes the output it created, or finishes its work in
+// place, instead of dying with a half-written file. The program then ends
+// as the signal asked. A signal that was ignored when the catcher was made
+// (nohup, a background job of a script) stays ignored: the catcher installs
+// nothing for it. Catchers may nest on the program's thread (a sweep of runs
+// around each run): the outermost one installs the recording and restores
+// the handling before it, the inner ones share its record, so a signal
+// between two runs is not lost.
 #pragma once
+
+#include <string_view>
 
 namespace platform {
 
@@ -20,6 +26,14 @@ public:
     // The first signal recorded since the outermost catcher was made; 0 if
     // none.
     static int Caught();
+
+    // While this catcher lives, the first signal recorded writes text to
+    // standard error at once, from the signal handler itself (so a person
+    // learns at once why the program goes on). Cut to 1 KiB.
+    void announceOnSignal(std::string_view text);
+
+private:
+    bool announces_ = false;
 };
 
 // Ends the process as the signal does by default (the parent sees the

@@ -19,7 +19,9 @@
  *   iv           16 bytes, CBC initial chaining value / CBC-MAC start.
  *   ivec, nonce  8 and 4 bytes of the CTR counter block
  *                nonce || ivec || 32-bit big-endian block counter.
- *   in, out      length bytes each; may be the same buffer, else disjoint.
+ *   in, out      length bytes each; may be the same buffer, else disjoint:
+ *                a call whose in and out overlap in part returns -1 and
+ *                writes nothing.
  *   length       byte count, any value. ECB leaves a partial final block
  *                alone; CBC encrypts it with the residual-block tail (XOR
  *                with E(last ciphertext block or iv)); CBC-MAC pads it with
