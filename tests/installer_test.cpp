@@ -321,7 +321,7 @@ TEST_F(InstallerTest, FailedCopyLeavesTargetAndNoTemporary) {
                                              target64().string()));
     EXPECT_EQ(forgeinstaller::lastErrorText(), "No such file or directory");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");
-    EXPECT_EQ(entries(system_), 1u);
+    EXPECT_EQ(entries(system_), 2u);  // the file and its soname link
 }
 
 TEST_F(InstallerTest, FailedDeletionReportsAndKeepsTheFlag) {
