@@ -8,7 +8,7 @@
 #               build msvc_import_client.c for the MSVC ABI without any C run
 #               time and link it against the library; run beside the DLL, it
 #               must get the expected ciphertext through the export.
-# Usage: cmake -DLIBRARY=<.lib> -DMACHINE=x64|x86 -DEXPORTS=<name list file>
+# Usage: cmake -DLIBRARY=<.lib> -DMACHINE=x64|x86 -DEXPORTS=<version script>
 #              -DSOURCE=<client .c> -DINCLUDE=<public header folder>
 #              -DKERNEL32=<kernel32 import library> -DOUTPUT=<.exe beside the DLL>
 #              -DCLANG=... -DLLD_LINK=... -DLLVM_LIB=... -DLLVM_NM=...
@@ -44,7 +44,13 @@ execute_process(COMMAND ${LLVM_NM} ${LIBRARY}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "llvm-nm cannot read ${LIBRARY}: ${errors}")
 endif()
-file(STRINGS ${EXPORTS} names REGEX "^[A-Za-z]")
+# The names the version script exports: its only capitalised words.
+file(READ ${EXPORTS} map)
+string(REGEX MATCHALL "[A-Z][A-Za-z0-9_]*" names "${map}")
+list(LENGTH names count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no export names found in ${EXPORTS}")
+endif()
 set(missing)
 foreach(name IN LISTS names)
   foreach(symbol "${prefix}${name}" "__imp_${prefix}${name}")

@@ -241,7 +241,7 @@ TEST_F(InstallerTest, FailedSecondCopyKeepsTheFirstAndTheFlag) {
     EXPECT_EQ(result, "インストールに失敗しました。|Error|" + target32().string() +
                           ": File too large|not installed");
     EXPECT_EQ(readFile(target64()), "64-bit library v1");  // no rollback
-    EXPECT_EQ(entries(system_), 2u);  // the file and its soname link
+    EXPECT_EQ(entries(system_), 2u);                       // the file and its soname link
     EXPECT_EQ(entries(systemX86_), 0u) << "no temporary left";
 }
 
