@@ -165,9 +165,9 @@ std::optional<std::string> targetProblem(const std::string& target) {
 std::optional<std::string> packageProviding(const std::string& fileName) {
     // Debian and its derivatives ship the two libraries as one package
     // built for each architecture (Multi-Arch: same).
-    if (access("/var/lib/dpkg/status", F_OK) != 0) return std::nullopt;
-    if (fileName == "libBlockforge64.so") return "libblockforge:amd64";
-    if (fileName == "libBlockforge.so") return "libblockforge:i386";
+    if (access("/etc/debian_version", F_OK) != 0) return std::nullopt;
+    if (fileName == "libBlockforge64.so") return "libblockforge1:amd64";
+    if (fileName == "libBlockforge.so") return "libblockforge1:i386";
     return std::nullopt;
 }
 

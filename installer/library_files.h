@@ -28,7 +28,7 @@ SourceCheck checkSource(const std::string& path);
 std::optional<std::string> targetProblem(const std::string& target);
 
 // The system's package that provides the library file of that name, where
-// the system has packages ("libblockforge:i386" on Debian); else nothing.
+// the system has packages ("libblockforge1:i386" on Debian); else nothing.
 std::optional<std::string> packageProviding(const std::string& fileName);
 
 // The cause of the last failure of replaceFile or removeFile on this

@@ -117,7 +117,7 @@ TEST_F(InstallerDialogTest, MissingSourceIsNamedAndTheButtonStays) {
     // After the text: the file, the system's cause and, on Debian, the
     // package that provides the library.
     const std::string package =
-        fs::exists("/var/lib/dpkg/status") ? "; the package libblockforge:amd64 provides it" : "";
+        fs::exists("/etc/debian_version") ? "; the package libblockforge1:amd64 provides it" : "";
     EXPECT_EQ(
         window_.messages.back(),
         Box("カレントフォルダに'libBlockforge64.so'ファイルが有りません!", "Error",

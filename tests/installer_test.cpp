@@ -255,7 +255,7 @@ TEST_F(InstallerTest, EveryProblemThatShowsBeforehandStopsTheInstallBeforeAnyCop
         std::function<std::string()> text;
         std::function<std::string()> detail;
     };
-    const bool debian = fs::exists("/var/lib/dpkg/status");
+    const bool debian = fs::exists("/etc/debian_version");
     const auto linkToNothing = [this](const char* name) {
         fs::remove(program_ / "lib" / name);
         fs::create_symlink(root_ / "nowhere" / name, program_ / "lib" / name);
@@ -266,14 +266,14 @@ TEST_F(InstallerTest, EveryProblemThatShowsBeforehandStopsTheInstallBeforeAnyCop
          [&] {
              return (program_ / "lib" / k32BitLibrary).string() + " is a link to " +
                     (root_ / "nowhere" / k32BitLibrary).string() + ", which does not exist" +
-                    (debian ? "; the package libblockforge:i386 provides it" : "");
+                    (debian ? "; the package libblockforge1:i386 provides it" : "");
          }},
         {"the 64-bit library a link to nothing", [&] { linkToNothing(k64BitLibrary); },
          [] { return missingSourceMessage(k64BitLibrary); },
          [&] {
              return (program_ / "lib" / k64BitLibrary).string() + " is a link to " +
                     (root_ / "nowhere" / k64BitLibrary).string() + ", which does not exist" +
-                    (debian ? "; the package libblockforge:amd64 provides it" : "");
+                    (debian ? "; the package libblockforge1:amd64 provides it" : "");
          }},
         {"a file where the 32-bit folder should be",
          [this] {
