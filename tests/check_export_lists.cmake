@@ -4,6 +4,8 @@
 # from), and the Debian symbols file that pins the binary interface.
 # Usage: cmake -DHEADER=<blockforge.h> -DVERSION_SCRIPT=<exports.map>
 #              -DSYMBOLS=<symbols file> -P check_export_lists.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/export_names.cmake)
+
 file(READ ${HEADER} text)
 string(REGEX MATCHALL "BLOCKFORGE_CALL[ \t\n]+[A-Za-z_][A-Za-z0-9_]*\\(" declarations "${text}")
 set(header)
@@ -12,18 +14,8 @@ foreach(declaration IN LISTS declarations)
   list(APPEND header ${name})
 endforeach()
 
-# The names between "global:" and "local:".
-file(READ ${VERSION_SCRIPT} text)
-string(REGEX REPLACE ".*global:(.*)local:.*" "\\1" text "${text}")
-string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" version_script "${text}")
-
-# " name@Base version" lines.
-file(STRINGS ${SYMBOLS} lines REGEX "^ [A-Za-z_][A-Za-z0-9_]*@")
-set(symbols)
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^ ([A-Za-z_][A-Za-z0-9_]*)@.*" "\\1" name "${line}")
-  list(APPEND symbols ${name})
-endforeach()
+version_script_names(${VERSION_SCRIPT} version_script)
+symbols_file_names(${SYMBOLS} symbols)
 
 set(failed FALSE)
 foreach(list IN ITEMS header version_script symbols)

@@ -44,9 +44,8 @@ execute_process(COMMAND ${LLVM_NM} ${LIBRARY}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "llvm-nm cannot read ${LIBRARY}: ${errors}")
 endif()
-# The names the version script exports: its only capitalised words.
-file(READ ${EXPORTS} map)
-string(REGEX MATCHALL "[A-Z][A-Za-z0-9_]*" names "${map}")
+include(${CMAKE_CURRENT_LIST_DIR}/export_names.cmake)
+version_script_names(${EXPORTS} names)
 list(LENGTH names count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no export names found in ${EXPORTS}")
