@@ -291,6 +291,22 @@ protected:
         return one[0];
     }
 
+    // N V vectors through every round, in either direction.
+    template <class V, std::size_t N, bool kPartial, bool kDecrypt>
+    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
+        typename V::Vec b[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i) b[i] = loadVector<V, N, kPartial>(in, i, lastBlocks);
+        vectorRounds<V, kDecrypt>(b);
+        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i) {
+            const typename V::Vec done =
+                kDecrypt ? V::aesdeclast(b[i], last) : V::aesenclast(b[i], last);
+            storeVector<V, N, kPartial>(out, i, done, lastBlocks);
+        }
+    }
+
     // Runs body.template operator()<V, N, kPartial>(lastBlocks) for
     // `blocks` (1 to kLanes - 1) blocks: on N XMM registers up to
     // kXmmBlocks, else on N Traits vectors, the last one lastBlocks long.
@@ -339,11 +355,11 @@ public:
     }
 
     void encryptLanes(const u8* in, u8* out) const {
-        ecbVectors<Traits, kVectors, false>(in, out, kBlocksPerVector);
+        this->template ecbVectors<Traits, kVectors, false, false>(in, out, kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            ecbVectors<V, N, kPartial>(in, out, lastBlocks);
+            this->template ecbVectors<V, N, kPartial, false>(in, out, lastBlocks);
         });
     }
 
@@ -383,20 +399,6 @@ public:
     }
 
 private:
-    template <class V, std::size_t N, bool kPartial>
-    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
-        typename V::Vec b[N];
-#pragma GCC unroll 8
-        for (std::size_t i = 0; i < N; ++i)
-            b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<V, false>(b);
-        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
-#pragma GCC unroll 8
-        for (std::size_t i = 0; i < N; ++i)
-            Base::template storeVector<V, N, kPartial>(out, i, V::aesenclast(b[i], last),
-                                                       lastBlocks);
-    }
-
     template <class V, std::size_t N, bool kPartial>
     [[gnu::always_inline]] void ctrVectors(Counter& counter, const u8* in, u8* out,
                                            std::size_t lastBlocks) const {
@@ -495,11 +497,11 @@ public:
     }
 
     void decryptLanes(const u8* in, u8* out) const {
-        ecbVectors<Traits, kVectors, false>(in, out, kBlocksPerVector);
+        this->template ecbVectors<Traits, kVectors, false, true>(in, out, kBlocksPerVector);
     }
     void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            ecbVectors<V, N, kPartial>(in, out, lastBlocks);
+            this->template ecbVectors<V, N, kPartial, true>(in, out, lastBlocks);
         });
     }
 
@@ -524,20 +526,6 @@ public:
     }
 
 private:
-    template <class V, std::size_t N, bool kPartial>
-    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
-        typename V::Vec b[N];
-#pragma GCC unroll 8
-        for (std::size_t i = 0; i < N; ++i)
-            b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<V, true>(b);
-        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
-#pragma GCC unroll 8
-        for (std::size_t i = 0; i < N; ++i)
-            Base::template storeVector<V, N, kPartial>(out, i, V::aesdeclast(b[i], last),
-                                                       lastBlocks);
-    }
-
     // Each block's chaining value, the ciphertext block before it (the
     // chain for the first), is folded into the last round key (AESDECLAST
     // ends with the XOR of its key operand). The vectors are stored from
