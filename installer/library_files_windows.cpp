@@ -12,6 +12,7 @@
 
 #include "dialog/wide_text.h"
 #include "library_files.h"
+#include "platform/system_path_win32.h"
 
 namespace forgeinstaller {
 
@@ -57,7 +58,7 @@ std::wstring temporaryBeside(const std::wstring& target, unsigned attempt) {
 std::string lastErrorText() { return t_lastError; }
 
 SourceCheck checkSource(const std::string& path) {
-    const std::wstring wide = dialog::Wide(path);
+    const std::wstring wide = platform::SystemPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {SourceState::Missing, path + ": " + errorText(GetLastError())};
@@ -78,7 +79,7 @@ SourceCheck checkSource(const std::string& path) {
 // A library that a running program has loaded cannot be opened for
 // writing, nor replaced: found here, before anything is copied.
 std::optional<std::string> targetProblem(const std::string& target) {
-    const std::wstring wide = dialog::Wide(target);
+    const std::wstring wide = platform::SystemPath(target);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;  // nothing to replace yet
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return target + ": a folder";
@@ -93,20 +94,20 @@ std::optional<std::string> targetProblem(const std::string& target) {
 std::optional<std::string> packageProviding(const std::string&) { return std::nullopt; }
 
 bool fileExists(const std::string& path) {
-    return GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(platform::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A folder (or a link to one) in place of a library; Windows names no FIFO
 // or device inside a folder.
 bool isNonRegularFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(dialog::Wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(platform::SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
 }
 
 bool replaceFile(const std::string& source, const std::string& target) {
-    const std::wstring from = dialog::Wide(source);
-    const std::wstring to = dialog::Wide(target);
+    const std::wstring from = platform::SystemPath(source);
+    const std::wstring to = platform::SystemPath(target);
     std::wstring temporary;
     // Never overwrite a file that is not ours: a name already taken gets the
     // next attempt number.
@@ -137,7 +138,7 @@ bool replaceFile(const std::string& source, const std::string& target) {
 }
 
 bool removeFile(const std::string& path) {
-    return DeleteFileW(dialog::Wide(path).c_str()) != 0 || failed(GetLastError());
+    return DeleteFileW(platform::SystemPath(path).c_str()) != 0 || failed(GetLastError());
 }
 
 // Windows searches the system folders directly; it keeps no cache to renew.

@@ -270,6 +270,24 @@ TEST_F(WindowsInstallerTest, LibraryInUseIsReplacedWholeOrReported) {
         EXPECT_EQ(readFile(target64()), original);
     }
     EXPECT_EQ(entries(system_), 1u) << "no temporary left";
+    if (report.text != kInstalled) {
+        EXPECT_EQ(report.detail.rfind(utf8(target64()) + ": ", 0), 0u) << report.detail;
+        EXPECT_GT(report.detail.size(), utf8(target64()).size() + 2) << "the system's cause";
+    }
+
+    // Removing it while it is loaded: either it goes, or the message names
+    // the file and the system's cause, and the library stays installed.
+    const auto removal = installer.uninstall();
+    std::printf("uninstall of the loaded library: %s\n", removal.caption.c_str());
+    if (removal.text == kUninstalled) {
+        EXPECT_FALSE(fs::exists(target64()));
+    } else {
+        EXPECT_EQ(removal.text, kUninstallFailed);
+        EXPECT_EQ(removal.detail.rfind(utf8(target64()) + ": ", 0), 0u) << removal.detail;
+        EXPECT_GT(removal.detail.size(), utf8(target64()).size() + 2) << "the system's cause";
+        EXPECT_TRUE(fs::exists(target64()));
+        EXPECT_TRUE(installer.installed());
+    }
 
     unsigned char key[16] = {}, block[16] = {};
     EXPECT_EQ(encrypt(0, 0, key, block, block, 16), 0);

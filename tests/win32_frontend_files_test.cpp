@@ -24,6 +24,7 @@
 #include "dialog_templates.h"
 #include "platform/file_io.h"
 #include "platform/injected_faults.h"
+#include "platform/system_path_win32.h"
 
 namespace {
 
@@ -55,6 +56,52 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files of names past MAX_PATH, through the "\\?\" form of an absolute name.
+std::wstring LongForm(const fs::path& path) { return L"\\\\?\\" + path.wstring(); }
+
+bool WriteFileOfLongName(const fs::path& path, const Bytes& bytes) {
+    HANDLE file = CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+Bytes ReadFileOfLongName(const fs::path& path) {
+    HANDLE file = CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    Bytes bytes(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+        bytes.clear();
+    bytes.resize(got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Removes the folder and everything below it.
+void RemoveTreeOfLongName(const fs::path& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTreeOfLongName(folder / name);
+            else
+                DeleteFileW(LongForm(folder / name).c_str());
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(LongForm(folder).c_str());
 }
 
 class WindowsFilesTest : public ::testing::Test {
@@ -160,6 +207,79 @@ TEST_F(WindowsFilesTest, JapaneseFileNamesWork) {
     run(subfolder / L"ありません.bin", output);
     ASSERT_EQ(window_.messages.size(), 1u);
     EXPECT_EQ(window_.messages[0].text, "入力ファイルがありません。");
+}
+
+// A Japanese name of over 300 characters, past the classic limit of 260:
+// the name fields take it, the run reads and writes it, and the output that
+// is the input under that long name is still recognised.
+TEST_F(WindowsFilesTest, NamesPastTheClassicLimitWork) {
+    // Each folder name is 40 characters, below the 255 a name may have.
+    std::wstring part;
+    while (part.size() < 40) part += L"暗号化テスト";
+    part.resize(40);
+    fs::path deep = folder_;
+    while (deep.wstring().size() < 300) {
+        deep /= part;
+        // The folders are made through the "\\?\" form: the test's own
+        // library calls take no long names.
+        ASSERT_TRUE(CreateDirectoryW(LongForm(deep).c_str(), nullptr)) << GetLastError();
+    }
+    const fs::path input = deep / L"入力ファイル.bin";
+    const fs::path output = deep / L"出力ファイル.bin";
+    ASSERT_GT(input.wstring().size(), 300u);
+    const Bytes content = RandomBytes(70'000, 7);
+    ASSERT_TRUE(WriteFileOfLongName(input, content));
+
+    select(ctl::kCtr);
+    run(input, output);
+    ASSERT_TRUE(window_.messages.empty()) << window_.messages[0].text << "\n"
+                                          << window_.messages[0].detail;
+    EXPECT_NE(result(), "");
+    EXPECT_EQ(dlg_.m_inputPath, Utf8(input));
+    Bytes expected = content;
+    ASSERT_EQ(AES_CTR_encrypt(5, 0, dlg_.m_key.data(), dlg_.m_ctrIvec.data(),
+                              dlg_.m_ctrNonce.data(), expected.data(), expected.data(),
+                              static_cast<std::uint32_t>(expected.size()), 0),
+              0);
+    EXPECT_TRUE(ReadFileOfLongName(output) == expected);
+
+    // The input as output, by another spelling of the same long name.
+    window_.answers = {dialog::Answer::Cancel};
+    run(input, deep / L"." / L"入力ファイル.bin");
+    ASSERT_EQ(window_.messages.size(), 1u);
+    EXPECT_EQ(window_.messages[0].text, kOverwriteQuestion);
+    EXPECT_TRUE(ReadFileOfLongName(input) == content);
+
+    RemoveTreeOfLongName(folder_ / part);
+}
+
+// What the file calls get for a name: short names as they stand, long ones
+// absolute, normalised and in the "\\?\" form that takes any length.
+TEST(SystemPath, LongNamesTakeTheFormWithoutALengthLimit) {
+    const std::wstring longPart(300, L'あ');
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    std::wstring here = current;
+    if (here.back() != L'\\') here += L'\\';
+    struct Case {
+        std::wstring name;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"C:\\data\\in.bin", L"C:\\data\\in.bin"},
+        {L"NUL", L"NUL"},
+        {L"relative\\in.bin", L"relative\\in.bin"},
+        {L"C:\\" + longPart + L"\\in.bin", L"\\\\?\\C:\\" + longPart + L"\\in.bin"},
+        {L"C:/" + longPart + L"/sub/../in.bin", L"\\\\?\\C:\\" + longPart + L"\\in.bin"},
+        {longPart + L"\\in.bin", L"\\\\?\\" + here + longPart + L"\\in.bin"},
+        {L"\\\\server\\share\\" + longPart, L"\\\\?\\UNC\\server\\share\\" + longPart},
+        {L"\\\\?\\C:\\" + longPart, L"\\\\?\\C:\\" + longPart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        EXPECT_TRUE(platform::SystemPath(Utf8(c.name)) == c.expected)
+            << Utf8(platform::SystemPath(Utf8(c.name)));
+    }
 }
 
 // Every mode that splits its chunks, on files below, at and around the

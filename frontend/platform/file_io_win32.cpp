@@ -13,6 +13,7 @@
 #include "dialog/wide_text.h"
 #include "platform/file_io.h"
 #include "platform/injected_faults.h"
+#include "platform/system_path_win32.h"
 
 namespace platform {
 
@@ -66,7 +67,7 @@ int DescriptorOf(HANDLE file, int flags) {
 
 bool PathExists(const std::string& path) {
     t_lastError.clear();
-    if (GetFileAttributesW(dialog::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD error = GetLastError();
     // A cause other than absence.
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) FailWithError(error);
@@ -78,7 +79,7 @@ int OpenInputFile(const std::string& path, bool readWrite) {
     const DWORD access = GENERIC_READ | (readWrite ? GENERIC_WRITE : 0);
     // Other openers may read, none may write. A folder cannot be opened
     // this way.
-    HANDLE file = CreateFileW(dialog::Wide(path).c_str(), access, FILE_SHARE_READ, nullptr,
+    HANDLE file = CreateFileW(SystemPath(path).c_str(), access, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         FailWithLastError();
@@ -97,7 +98,7 @@ int CreateOutputFile(const std::string& path) {
     // Opened first and emptied only once it is held: the open fails on a
     // file that the input holds, which then stays intact. The right to
     // delete lets a failed run remove the file through this very handle.
-    HANDLE file = CreateFileW(dialog::Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+    HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         FailWithLastError();

@@ -1,12 +1,13 @@
-// The longest file name the name fields take: the system's path limit.
-// A longer name is refused when the fields are read, never cut.
+// The longest file name the name fields take, the same on every system:
+// Linux's path limit. Windows reaches such names through the "\\?\" form
+// (platform/system_path_win32.h). A longer name is refused when the fields
+// are read, never cut.
 #pragma once
 
-#include <climits>
 #include <cstddef>
 
 namespace platform {
 
-inline constexpr std::size_t kMaxPathChars = PATH_MAX;
+inline constexpr std::size_t kMaxPathChars = 4096;
 
 }  // namespace platform

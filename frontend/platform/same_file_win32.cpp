@@ -10,6 +10,7 @@
 #include "dialog/wide_text.h"
 #include "platform/full_path.h"
 #include "platform/same_file.h"
+#include "platform/system_path_win32.h"
 
 namespace platform {
 
@@ -32,7 +33,7 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
 
 // Opened for its attributes only, beside any other opener; a folder too.
 std::optional<FileIdentity> IdentityOf(const std::string& name) {
-    HANDLE file = CreateFileW(dialog::Wide(name).c_str(), 0,
+    HANDLE file = CreateFileW(SystemPath(name).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;

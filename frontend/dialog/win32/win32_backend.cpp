@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "dialog/dialog.h"
@@ -16,8 +17,10 @@ namespace {
 // Posted after a field check has reported a bad field; see onCommand.
 constexpr UINT kFocusCheckDone = WM_APP + 1;
 
-// The longest name a file dialog returns, in UTF-16 units with the NUL.
-constexpr DWORD kFileNameChars = 260;
+// The longest name a file dialog returns, in UTF-16 units with the NUL:
+// the longest name the system has, so that a name in a deep folder is
+// never cut.
+constexpr DWORD kFileNameChars = 32768;
 
 Win32Backend::MessageBoxHook& MessageBoxHookSlot() {
     static Win32Backend::MessageBoxHook hook;
@@ -281,7 +284,11 @@ std::optional<std::string> Win32Backend::pickFile(const FilePickerRequest& reque
     const BOOL chosen = request.kind == FilePickerKind::Open ? GetOpenFileNameW(&dialogData)
                                                              : GetSaveFileNameW(&dialogData);
     if (!chosen) {
-        CommDlgExtendedError();  // cancelled or failed: nothing changes
+        // Cancelled or failed: nothing changes. A name too long for the
+        // buffer is said, rather than dropped without a word.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            messageBox({"The chosen file name is too long.", "Error", Buttons::Ok, Icon::Error,
+                        "it has more than " + std::to_string(kFileNameChars - 1) + " characters"});
         return std::nullopt;
     }
     name.resize(name.find(L'\0'));
