@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "dialog/utf8.h"
+#include "text/utf8.h"
 
 namespace cipherbench {
 
@@ -27,7 +27,7 @@ bool IsHexDigitCharacter(char32_t c) {
 }
 
 void HexTextToBytes(std::uint8_t* dest, std::string_view text, std::size_t count) {
-    const std::u32string characters = dialog::DecodeUtf8(text);
+    const std::u32string characters = text::DecodeUtf8(text);
     if (count > kMaxBytes || characters.size() >= kWorkAreaCharacters) return;
 
     std::array<std::uint8_t, kMaxBytes> bytes{};
@@ -44,14 +44,14 @@ void HexTextToBytes(std::uint8_t* dest, std::string_view text, std::size_t count
 }
 
 std::optional<std::size_t> FirstInvalidHexCharacter(std::string_view text) {
-    const std::u32string characters = dialog::DecodeUtf8(text);
+    const std::u32string characters = text::DecodeUtf8(text);
     for (std::size_t i = 0; i < characters.size(); ++i)
         if (!IsHexDigitCharacter(characters[i])) return i;
     return std::nullopt;
 }
 
 std::string PadHexLeft(std::string_view text, std::size_t digits) {
-    const std::size_t length = dialog::CharacterCount(text);
+    const std::size_t length = text::CharacterCount(text);
     if (length >= digits) return std::string(text);
     return std::string(digits - length, '0') + std::string(text);
 }

@@ -15,10 +15,10 @@
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog/memory_backend.h"
-#include "dialog/utf8.h"
 #include "dialog_templates.h"
 #include "hex_text.h"
 #include "run_settings.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void CheckFieldCheck(const std::string& text, const std::u32string& characters, 
     if (accepted) {
         if (!bench->window.messages.empty()) Fail("accepted field showed a message", text);
         if (shown != PadHexLeft(text, digits)) Fail("accepted field not padded", text);
-        if (dialog::CharacterCount(shown) != std::max(characters.size(), digits))
+        if (text::CharacterCount(shown) != std::max(characters.size(), digits))
             Fail("padded field has the wrong length", text);
     } else {
         if (bench->window.messages.size() != 1) Fail("refused field: not one message", text);
@@ -137,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Field field = kFields[data.ConsumeIntegralInRange<std::size_t>(0, 5)];
     const std::string text = data.ConsumeRemainingBytesAsString();
 
-    const std::u32string characters = dialog::DecodeUtf8(text);
+    const std::u32string characters = text::DecodeUtf8(text);
     std::string reencoded;
     for (char32_t c : characters) AppendUtf8(reencoded, c);
     if (reencoded != text) Fail("DecodeUtf8 lost or changed bytes", text);
-    if (dialog::CharacterCount(text) != characters.size()) Fail("CharacterCount", text);
+    if (text::CharacterCount(text) != characters.size()) Fail("CharacterCount", text);
 
     CheckConverter(text, characters, count);
     CheckSearchAndPadding(text, characters, field.digits);

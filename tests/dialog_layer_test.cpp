@@ -9,9 +9,9 @@
 
 #include "dialog/console_backend.h"
 #include "dialog/dialog.h"
-#include "dialog/line_ends.h"
 #include "dialog/memory_backend.h"
-#include "dialog/utf16.h"
+#include "text/line_ends.h"
+#include "text/utf16.h"
 
 namespace {
 
@@ -197,14 +197,14 @@ TEST(ConsoleBackend, WritesCaptionAndTextAndDeclinesQuestionsWithoutATerminal) {
 }
 
 TEST(Utf8, CountsCharactersNotBytes) {
-    EXPECT_EQ(CharacterCount(""), 0u);
-    EXPECT_EQ(CharacterCount("abc"), 3u);
-    EXPECT_EQ(CharacterCount("入力ファイル"), 6u);
-    EXPECT_EQ(CharacterCount("\xFF\xFE"), 2u);  // invalid bytes, one each
-    EXPECT_EQ(CharacterCount("\xE3\x81"), 2u);  // a cut sequence
-    EXPECT_EQ(CharacterCount("\xF0\x9F\x98\x80"), 1u);
-    EXPECT_EQ(PrefixBytes("入力x", 2), 6u);
-    EXPECT_EQ(PrefixBytes("ab", 5), 2u);
+    EXPECT_EQ(text::CharacterCount(""), 0u);
+    EXPECT_EQ(text::CharacterCount("abc"), 3u);
+    EXPECT_EQ(text::CharacterCount("入力ファイル"), 6u);
+    EXPECT_EQ(text::CharacterCount("\xFF\xFE"), 2u);  // invalid bytes, one each
+    EXPECT_EQ(text::CharacterCount("\xE3\x81"), 2u);  // a cut sequence
+    EXPECT_EQ(text::CharacterCount("\xF0\x9F\x98\x80"), 1u);
+    EXPECT_EQ(text::PrefixBytes("入力x", 2), 6u);
+    EXPECT_EQ(text::PrefixBytes("ab", 5), 2u);
 }
 
 TEST(LineEnds, ConvertsBetweenCrLfAndLf) {
@@ -220,12 +220,12 @@ TEST(LineEnds, ConvertsBetweenCrLfAndLf) {
         {"[CBC-MAC]\r\nCBC-MAC:00", "[CBC-MAC]\nCBC-MAC:00"},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(LfLineEnds(c.crLf), c.lf);
-        EXPECT_EQ(CrLfLineEnds(c.lf), c.crLf);
+        EXPECT_EQ(text::LfLineEnds(c.crLf), c.lf);
+        EXPECT_EQ(text::CrLfLineEnds(c.lf), c.crLf);
     }
     // A CR that starts no pair is text and stays.
-    EXPECT_EQ(LfLineEnds("a\rb\r"), "a\rb\r");
-    EXPECT_EQ(LfLineEnds("a\r\r\nb"), "a\r\nb");
+    EXPECT_EQ(text::LfLineEnds("a\rb\r"), "a\rb\r");
+    EXPECT_EQ(text::LfLineEnds("a\r\r\nb"), "a\r\nb");
 }
 
 TEST(Utf16, ConvertsBothWaysAndKeepsInvalidBytes) {
@@ -242,8 +242,8 @@ TEST(Utf16, ConvertsBothWaysAndKeepsInvalidBytes) {
         {"\xE3\x81", u"\xDCE3\xDC81"},        // so does a cut sequence
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(ToUtf16(c.utf8), c.utf16);
-        EXPECT_EQ(FromUtf16(c.utf16), c.utf8);
+        EXPECT_EQ(text::ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(text::FromUtf16(c.utf16), c.utf8);
     }
 }
 

@@ -99,7 +99,9 @@ TEST(ValidateHexField, ReportsInvalidCharactersAndPadsShortTextsOnTheLeft) {
         bench.select(ctl::kKey256);  // every key field enabled
         bench.select(c.controlId == ctl::kCbcIv ? ctl::kCbcEncrypt : ctl::kCtr);
         bench.window.type(c.controlId, c.typed);
-        bench.window.leave(bench.dlg, c.controlId);
+        // The focus stays in a field whose check reported it, as every
+        // backend keeps it there.
+        EXPECT_EQ(bench.window.leave(bench.dlg, c.controlId), !c.valid) << c.name;
         EXPECT_EQ(bench.window.windowText(c.controlId), c.after) << c.name;
         if (c.valid) {
             EXPECT_TRUE(bench.window.messages.empty()) << c.name;

@@ -21,16 +21,17 @@
 #include <vector>
 
 #include "blockforge.h"
-#include "cipherbench_app.h"
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog_templates.h"
 #include "gui_support.h"
+#include "wxwidgets/cipherbench_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace cipherbench;
+using namespace cipherbench::wxwidgets;
 using guitest::Interceptor;
 using guitest::Settle;
 using guitest::User;

@@ -9,16 +9,17 @@
 #include <memory>
 #include <string>
 
-#include "forgeinstaller_app.h"
 #include "forgeinstaller_dlg.h"
 #include "gui_support.h"
 #include "installer_dialogs.h"
 #include "system_folders.h"
+#include "wxwidgets/forgeinstaller_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace forgeinstaller;
+using namespace forgeinstaller::wxwidgets;
 using guitest::Interceptor;
 using guitest::Settle;
 using guitest::User;

@@ -50,7 +50,7 @@ inline void Snapshot(const std::string& name) {
 class Interceptor {
 public:
     Interceptor() {
-        dialog::WxBackend::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
+        dialog::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
             messages.push_back(request);
             if (request.buttons == dialog::Buttons::Ok) return dialog::Answer::Ok;
             if (answers.empty()) return dialog::Answer::Cancel;
@@ -58,7 +58,7 @@ public:
             answers.pop_front();
             return answer;
         });
-        dialog::WxBackend::SetFilePickerHook([this](const dialog::FilePickerRequest& request) {
+        dialog::SetFilePickerHook([this](const dialog::FilePickerRequest& request) {
             pickerRequests.push_back(request);
             std::optional<std::string> name;
             if (!pickedFiles.empty()) {
@@ -69,8 +69,8 @@ public:
         });
     }
     ~Interceptor() {
-        dialog::WxBackend::SetMessageBoxHook(nullptr);
-        dialog::WxBackend::SetFilePickerHook(nullptr);
+        dialog::SetMessageBoxHook(nullptr);
+        dialog::SetFilePickerHook(nullptr);
     }
     Interceptor(const Interceptor&) = delete;
     Interceptor& operator=(const Interceptor&) = delete;

@@ -22,10 +22,10 @@
 #include "blockforge.h"
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
-#include "dialog/wide_text.h"
 #include "dialog/win32/in_memory_template.h"
 #include "dialog/win32/win32_backend.h"
 #include "dialog_templates.h"
+#include "text/wide_text.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void Pump(HWND dialog) {
 class Interceptor {
 public:
     Interceptor() {
-        dialog::Win32Backend::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
+        dialog::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
             messages.push_back(request);
             if (request.buttons == dialog::Buttons::Ok || answers.empty())
                 return request.buttons == dialog::Buttons::Ok ? dialog::Answer::Ok
@@ -75,7 +75,7 @@ public:
             answers.pop_front();
             return answer;
         });
-        dialog::Win32Backend::SetFilePickerHook([this](const dialog::FilePickerRequest& request) {
+        dialog::SetFilePickerHook([this](const dialog::FilePickerRequest& request) {
             pickerRequests.push_back(request);
             std::optional<std::string> name;
             if (!pickedFiles.empty()) {
@@ -86,8 +86,8 @@ public:
         });
     }
     ~Interceptor() {
-        dialog::Win32Backend::SetMessageBoxHook(nullptr);
-        dialog::Win32Backend::SetFilePickerHook(nullptr);
+        dialog::SetMessageBoxHook(nullptr);
+        dialog::SetFilePickerHook(nullptr);
     }
     Interceptor(const Interceptor&) = delete;
     Interceptor& operator=(const Interceptor&) = delete;
@@ -193,7 +193,7 @@ protected:
         HWND edit = item(id);
         SendMessageW(edit, EM_SETSEL, 0, -1);
         SendMessageW(edit, WM_CHAR, VK_BACK, 0);
-        for (wchar_t c : dialog::Wide(typed)) SendMessageW(edit, WM_CHAR, c, 0);
+        for (wchar_t c : text::Wide(typed)) SendMessageW(edit, WM_CHAR, c, 0);
         pump();
     }
     // A key pressed where the focus is.
@@ -282,7 +282,7 @@ TEST_F(CipherbenchDialogTest, WindowIsBuiltFromTheTemplate) {
         if (controlSpec.kind != dialog::ControlKind::Edit) {
             wchar_t label[128] = {};
             GetWindowTextW(child, label, 128);
-            EXPECT_EQ(dialog::Narrow(label), controlSpec.text);
+            EXPECT_EQ(text::Narrow(label), controlSpec.text);
         }
         child = GetWindow(child, GW_HWNDNEXT);
     }
@@ -336,7 +336,7 @@ TEST_F(CipherbenchDialogTest, StartsWithDefaultsTheInitialRulesAndTheAboutEntry)
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(kAboutCommand));
     wchar_t entry[128] = {};
     GetMenuStringW(menu, count - 1, entry, 128, MF_BYPOSITION);
-    EXPECT_EQ(dialog::Narrow(entry), kAboutMenuText);
+    EXPECT_EQ(text::Narrow(entry), kAboutMenuText);
     EXPECT_TRUE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
 }
 
@@ -450,11 +450,11 @@ TEST_F(CipherbenchDialogTest, TypingStopsAtTheFieldLength) {
 TEST_F(CipherbenchDialogTest, RunThroughTheRunButtonFillsTheResultBox) {
     const fs::path input = makeFile(L"入力.bin", 4096);
     const fs::path output = folder_ / L"出力.bin";
-    interceptor_.pickedFiles = {dialog::Narrow(input.wstring()), dialog::Narrow(output.wstring())};
+    interceptor_.pickedFiles = {text::Narrow(input.wstring()), text::Narrow(output.wstring())};
     click(ctl::kBrowseInput);
     click(ctl::kBrowseOutput);
-    EXPECT_EQ(dialog::Wide(text(ctl::kInputPath)), input.wstring());
-    EXPECT_EQ(dialog::Wide(text(ctl::kOutputPath)), output.wstring());
+    EXPECT_EQ(text::Wide(text(ctl::kInputPath)), input.wstring());
+    EXPECT_EQ(text::Wide(text(ctl::kOutputPath)), output.wstring());
 
     click(ctl::kRun);
     EXPECT_TRUE(interceptor_.messages.empty());
@@ -534,7 +534,7 @@ TEST_F(CipherbenchDialogTest, TheAboutEntryShowsTheAboutBoxOwnedByTheDialog) {
             SendMessageW(window_->window(), WM_SYSCOMMAND, kAboutCommand | 0x3, 0);
         });
     ASSERT_EQ(captions.size(), 1u);
-    EXPECT_EQ(dialog::Narrow(captions[0]), "バージョン情報 Cipherbench");
+    EXPECT_EQ(text::Narrow(captions[0]), "バージョン情報 Cipherbench");
     EXPECT_EQ(owners[0], window_->window());
     EXPECT_EQ(face, L"MS UI Gothic");
     EXPECT_FALSE(window_->endedWith().has_value());
@@ -602,7 +602,7 @@ TEST(CipherbenchResources, ManifestIconAndAboutEntryText) {
 
     wchar_t aboutText[128] = {};
     ASSERT_GT(LoadStringW(module, kAboutMenuStringId, aboutText, 128), 0);
-    EXPECT_EQ(dialog::Narrow(aboutText), kAboutMenuText);
+    EXPECT_EQ(text::Narrow(aboutText), kAboutMenuText);
     FreeLibrary(module);
 }
 

@@ -51,7 +51,7 @@ void pump(HWND dialog) {
 class InstallerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dialog::Win32Backend::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
+        dialog::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
             messages_.push_back(request);
             return dialog::Answer::Ok;
         });
@@ -69,7 +69,7 @@ protected:
     void TearDown() override {
         window_.reset();
         dlg_.reset();
-        dialog::Win32Backend::SetMessageBoxHook(nullptr);
+        dialog::SetMessageBoxHook(nullptr);
         removeTargets();
         std::error_code ignored;
         fs::remove_all(program_, ignored);

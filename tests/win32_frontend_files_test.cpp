@@ -20,11 +20,11 @@
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog/memory_backend.h"
-#include "dialog/wide_text.h"
 #include "dialog_templates.h"
 #include "platform/file_io.h"
 #include "platform/injected_faults.h"
 #include "platform/system_path_win32.h"
+#include "text/wide_text.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr const char* kOutputNotOpened = "出力ファイルがオープンで�
 constexpr std::size_t kMiB = 1 << 20;
 
 // UTF-8 names, as the dialog holds them, for paths of std::filesystem.
-std::string Utf8(const fs::path& path) { return dialog::Narrow(path.wstring()); }
+std::string Utf8(const fs::path& path) { return text::Narrow(path.wstring()); }
 
 Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
     std::mt19937 generator(seed);

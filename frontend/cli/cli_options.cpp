@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "control_ids.h"
-#include "dialog/utf8.h"
 #include "hex_text.h"
+#include "text/utf8.h"
 
 namespace cipherbench::cli {
 
@@ -137,7 +137,7 @@ std::int32_t Choice(const char* option, std::string_view value,
 // The whole key, split over the three key fields (32, 16, 16 digits).
 void SplitKey(std::string_view key, Options& options) {
     const std::size_t total = kKeyText1Digits + kKeyText2Digits + kKeyText3Digits;
-    if (dialog::CharacterCount(key) > total)
+    if (text::CharacterCount(key) > total)
         throw UsageProblem{"--key takes at most 64 hexadecimal digits"};
     std::string digits(key);
     if (!FirstInvalidHexCharacter(digits)) digits.resize(total, '0');
@@ -221,7 +221,7 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                 break;
             case kKey:
                 SplitKey(value, options);
-                keyDigits = dialog::CharacterCount(value);
+                keyDigits = text::CharacterCount(value);
                 break;
             case kKey1:
                 options.hexFields[ctl::kKeyText1] = value;

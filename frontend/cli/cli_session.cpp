@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "control_ids.h"
-#include "dialog/line_ends.h"
 #include "dialog_templates.h"
 #include "hex_fields.h"
+#include "text/line_ends.h"
 
 namespace cipherbench::cli {
 
@@ -66,6 +66,6 @@ std::optional<RunReport> CliSession::run() {
     return ReportFromDialog(dlg_, wall);
 }
 
-std::string CliSession::resultText() const { return dialog::LfLineEnds(dlg_.m_resultText); }
+std::string CliSession::resultText() const { return text::LfLineEnds(dlg_.m_resultText); }
 
 }  // namespace cipherbench::cli

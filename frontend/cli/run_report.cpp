@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "dialog/utf8.h"
 #include "engine_names.h"
+#include "text/utf8.h"
 
 namespace cipherbench::cli {
 
@@ -32,7 +32,7 @@ std::string OptionalNumber(const std::optional<double>& value, int decimals, con
 // U+FFFD, so the document stays valid.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (char32_t c : dialog::DecodeUtf8(text)) {
+    for (char32_t c : text::DecodeUtf8(text)) {
         if (c >= 0xDC80 && c <= 0xDCFF) {
             out += "\\ufffd";
         } else if (c == U'"' || c == U'\\') {

@@ -3,6 +3,7 @@
 // One backend object stands for one dialog window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,17 @@ struct FilePickerRequest {
     bool noReadOnlyReturn = false;  // a write-protected file cannot be chosen
     bool overwritePrompt = false;   // an existing file must be confirmed
 };
+
+// A window backend that shows message boxes and file dialogs passes each
+// one to these instead, while they are set: tests answer them as a user
+// would, so that nothing waits for a person. One pair serves every window
+// toolkit.
+using MessageBoxHook = std::function<Answer(const MessageBoxRequest&)>;
+using FilePickerHook = std::function<std::optional<std::string>(const FilePickerRequest&)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetFilePickerHook(FilePickerHook hook);
+const MessageBoxHook& CurrentMessageBoxHook();
+const FilePickerHook& CurrentFilePickerHook();
 
 class Backend {
 public:

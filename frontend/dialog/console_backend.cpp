@@ -5,7 +5,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "dialog/line_ends.h"
+#include "text/line_ends.h"
 
 namespace dialog {
 
@@ -31,7 +31,7 @@ ConsoleBackend::ConsoleBackend(const DialogTemplate& dialogTemplate, std::ostrea
 
 Answer ConsoleBackend::messageBox(const MessageBoxRequest& request) {
     ++m_messageCount;
-    m_lastMessage = LfLineEnds(request.text);
+    m_lastMessage = text::LfLineEnds(request.text);
     if (!request.detail.empty()) m_lastMessage += " (" + request.detail + ')';
     if (m_beforeMessage) m_beforeMessage();
     m_messages << request.caption << ": " << m_lastMessage << '\n';

@@ -24,8 +24,15 @@ bool Dialog::UpdateData(bool saveAndValidate) {
     return !dx.Failed();
 }
 
+bool Dialog::FocusLeaves(int controlId) {
+    const int before = m_messageBoxesShown;
+    OnFocusLost(controlId);
+    return m_messageBoxesShown != before;
+}
+
 Answer Dialog::MessageBox(std::string_view text, std::string_view caption, Buttons buttons,
                           Icon icon, std::string_view detail) const {
+    ++m_messageBoxesShown;
     return m_backend.messageBox(MessageBoxRequest{std::string(text), std::string(caption), buttons,
                                                   icon, std::string(detail)});
 }
@@ -83,7 +90,7 @@ void DataExchange::MaxChars(int id, const std::string& value, std::size_t maxCha
         m_dialog.Window().limitText(id, maxChars);
         return;
     }
-    if (CharacterCount(value) > maxChars)
+    if (text::CharacterCount(value) > maxChars)
         Fail(id, "Enter no more than " + std::to_string(maxChars) + " characters.");
 }
 

@@ -10,7 +10,7 @@
 
 #include "dialog/backend.h"
 #include "dialog/dialog_template.h"
-#include "dialog/utf8.h"
+#include "text/utf8.h"
 
 namespace dialog {
 
@@ -37,6 +37,12 @@ public:
     virtual void OnClicked(int /*controlId*/) {}
     // An edit control lost the keyboard focus.
     virtual void OnFocusLost(int /*controlId*/) {}
+
+    // What every backend does when the focus leaves the edit control id:
+    // runs OnFocusLost. True when that check reported a bad field (it showed
+    // a message box); the focus then stays in the field, and a click that
+    // moved it elsewhere is dropped.
+    bool FocusLeaves(int controlId);
     // A command of the system menu.
     virtual void OnSysCommand(int /*command*/) {}
     // Escape or the close box.
@@ -73,6 +79,8 @@ protected:
 private:
     const DialogTemplate& m_template;
     Backend& m_backend;
+    // Message boxes shown so far, whatever the backend.
+    mutable int m_messageBoxesShown = 0;
 };
 
 // One pass of data exchange between the controls and the members. After

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "dialog/dialog.h"
-#include "dialog/utf8.h"
+#include "text/utf8.h"
 
 namespace dialog {
 
@@ -102,15 +102,18 @@ void StoredControlsBackend::click(Dialog& dialog, int id) {
 void StoredControlsBackend::type(int id, std::string_view text) {
     requireReachable(id);
     ControlState& control = mutableState(id);
-    const std::size_t bytes = control.maxChars ? PrefixBytes(text, *control.maxChars) : text.size();
+    const std::size_t bytes =
+        control.maxChars ? text::PrefixBytes(text, *control.maxChars) : text.size();
     control.text = std::string(text.substr(0, bytes));
     m_focus = id;
 }
 
-void StoredControlsBackend::leave(Dialog& dialog, int id) {
+bool StoredControlsBackend::leave(Dialog& dialog, int id) {
     requireReachable(id);
     m_focus = kStaticId;
-    dialog.OnFocusLost(id);
+    if (!dialog.FocusLeaves(id)) return false;
+    m_focus = id;
+    return true;
 }
 
 void StoredControlsBackend::pressEnter(Dialog& dialog) {

@@ -50,7 +50,9 @@ public:
     // and stops at the typing limit.
     void type(int id, std::string_view text);
     // Moves the focus from an edit elsewhere: the dialog handles the loss.
-    void leave(Dialog& dialog, int id);
+    // A check that reports a bad field keeps the focus there, as in a
+    // window; returns whether it did.
+    bool leave(Dialog& dialog, int id);
     // Presses Enter where the focus is: the default button is clicked
     // while the focus stays (unless a push button has it, which takes the
     // key itself).

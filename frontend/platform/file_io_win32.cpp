@@ -10,44 +10,21 @@
 
 #include <algorithm>
 
-#include "dialog/wide_text.h"
+#include "platform/error_text_win32.h"
+#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/injected_faults.h"
 #include "platform/system_path_win32.h"
+#include "text/wide_text.h"
 
 namespace platform {
-
-InjectedFaults& Faults() {
-    static InjectedFaults faults;
-    return faults;
-}
 
 namespace {
 
 // Largest transfer of one ReadFile or WriteFile call.
 constexpr std::int64_t kMaxTransfer = 0x40000000;
 
-thread_local std::string t_lastError;
-
-void FailWith(const char* text) { t_lastError = text; }
-
-// The system's words for an error code, without the line end it adds.
-void FailWithError(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr) {
-        t_lastError = "error " + std::to_string(error);
-        return;
-    }
-    std::wstring words(text, length);
-    LocalFree(text);
-    while (!words.empty() &&
-           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
-        words.pop_back();
-    t_lastError = dialog::Narrow(words);
-}
+void FailWithError(DWORD error) { FailWith(ErrorText(error)); }
 
 void FailWithLastError() { FailWithError(GetLastError()); }
 
@@ -66,7 +43,7 @@ int DescriptorOf(HANDLE file, int flags) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    t_lastError.clear();
+    ClearFileError();
     if (GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD error = GetLastError();
     // A cause other than absence.
@@ -75,7 +52,7 @@ bool PathExists(const std::string& path) {
 }
 
 int OpenInputFile(const std::string& path, bool readWrite) {
-    t_lastError.clear();
+    ClearFileError();
     const DWORD access = GENERIC_READ | (readWrite ? GENERIC_WRITE : 0);
     // Other openers may read, none may write. A folder cannot be opened
     // this way.
@@ -94,7 +71,7 @@ int OpenInputFile(const std::string& path, bool readWrite) {
 }
 
 int CreateOutputFile(const std::string& path) {
-    t_lastError.clear();
+    ClearFileError();
     // Opened first and emptied only once it is held: the open fails on a
     // file that the input holds, which then stays intact. The right to
     // delete lets a failed run remove the file through this very handle.
@@ -113,7 +90,7 @@ int CreateOutputFile(const std::string& path) {
 }
 
 std::int64_t FileSize(int fd) {
-    t_lastError.clear();
+    ClearFileError();
     LARGE_INTEGER size;
     if (!GetFileSizeEx(HandleOf(fd), &size)) {
         FailWithLastError();
@@ -123,7 +100,7 @@ std::int64_t FileSize(int fd) {
 }
 
 bool SeekTo(int fd, std::int64_t offset) {
-    t_lastError.clear();
+    ClearFileError();
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
     if (SetFilePointerEx(HandleOf(fd), distance, nullptr, FILE_BEGIN)) return true;
@@ -132,7 +109,7 @@ bool SeekTo(int fd, std::int64_t offset) {
 }
 
 std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
-    t_lastError.clear();
+    ClearFileError();
     InjectedFaults& faults = Faults();
     HANDLE file = HandleOf(fd);
     std::int64_t done = 0;
@@ -156,7 +133,7 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
 }
 
 std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count) {
-    t_lastError.clear();
+    ClearFileError();
     HANDLE file = HandleOf(fd);
     std::int64_t done = 0;
     while (done < count) {
@@ -192,7 +169,5 @@ void DiscardOutputFile(int fd, const std::string& /*path*/) {
 void CloseFile(int fd) {
     if (fd >= 0) _close(fd);
 }
-
-std::string LastErrorText() { return t_lastError; }
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "dialog/wide_text.h"
 #include "platform/full_path.h"
 #include "platform/same_file.h"
 #include "platform/system_path_win32.h"
+#include "text/wide_text.h"
 
 namespace platform {
 

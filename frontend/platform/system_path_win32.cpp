@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "dialog/wide_text.h"
+#include "text/wide_text.h"
 
 namespace platform {
 
@@ -35,7 +35,7 @@ std::wstring FullPath(const std::wstring& wide) {
 }  // namespace
 
 std::wstring SystemPath(const std::string& name) {
-    const std::wstring wide = dialog::Wide(name);
+    const std::wstring wide = text::Wide(name);
     // Already in a form that no length limit applies to.
     if (wide.size() < kClassicLimit || StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\"))
         return wide;

@@ -9,7 +9,7 @@
 #include "dialog_templates.h"
 #include "platform/signal_catcher.h"
 
-namespace cipherbench {
+namespace cipherbench::win32 {
 
 int CCipherbenchApp::InitInstance() {
     INITCOMMONCONTROLSEX controls = {};
@@ -26,4 +26,4 @@ int CCipherbenchApp::InitInstance() {
     return result;
 }
 
-}  // namespace cipherbench
+}  // namespace cipherbench::win32

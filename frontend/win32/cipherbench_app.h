@@ -3,7 +3,7 @@
 // it closes.
 #pragma once
 
-namespace cipherbench {
+namespace cipherbench::win32 {
 
 class CCipherbenchApp {
 public:
@@ -12,4 +12,4 @@ public:
     int InitInstance();
 };
 
-}  // namespace cipherbench
+}  // namespace cipherbench::win32

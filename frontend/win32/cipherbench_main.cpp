@@ -4,7 +4,7 @@
 #include "win32/cipherbench_app.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    cipherbench::CCipherbenchApp app;
+    cipherbench::win32::CCipherbenchApp app;
     app.InitInstance();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "library_installer.h"
 #include "system_folders.h"
 
-namespace forgeinstaller {
+namespace forgeinstaller::win32 {
 
 namespace {
 
@@ -37,4 +37,4 @@ int CForgeinstallerApp::InitInstance() {
     return dlg.DoModal();
 }
 
-}  // namespace forgeinstaller
+}  // namespace forgeinstaller::win32

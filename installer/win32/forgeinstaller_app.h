@@ -4,7 +4,7 @@
 // it starts.
 #pragma once
 
-namespace forgeinstaller {
+namespace forgeinstaller::win32 {
 
 class CForgeinstallerApp {
 public:
@@ -13,4 +13,4 @@ public:
     int InitInstance();
 };
 
-}  // namespace forgeinstaller
+}  // namespace forgeinstaller::win32

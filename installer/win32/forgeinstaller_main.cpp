@@ -4,7 +4,7 @@
 #include "win32/forgeinstaller_app.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    forgeinstaller::CForgeinstallerApp app;
+    forgeinstaller::win32::CForgeinstallerApp app;
     app.InitInstance();
     return 0;
 }

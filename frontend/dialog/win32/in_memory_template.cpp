@@ -1,6 +1,6 @@
 #include "dialog/win32/in_memory_template.h"
 
-#include "dialog/utf16.h"
+#include "text/utf16.h"
 
 namespace dialog {
 
@@ -110,7 +110,7 @@ void InMemoryTemplate::appendDword(DWORD value) {
 }
 
 void InMemoryTemplate::appendText(std::string_view utf8) {
-    for (char16_t unit : ToUtf16(utf8)) append(static_cast<WORD>(unit));
+    for (char16_t unit : text::ToUtf16(utf8)) append(static_cast<WORD>(unit));
     append(0);
 }
 

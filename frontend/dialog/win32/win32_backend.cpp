@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "dialog/dialog.h"
-#include "dialog/wide_text.h"
 #include "dialog/win32/in_memory_template.h"
+#include "text/wide_text.h"
 
 namespace dialog {
 
@@ -22,22 +22,12 @@ constexpr UINT kFocusCheckDone = WM_APP + 1;
 // never cut.
 constexpr DWORD kFileNameChars = 32768;
 
-Win32Backend::MessageBoxHook& MessageBoxHookSlot() {
-    static Win32Backend::MessageBoxHook hook;
-    return hook;
-}
-
-Win32Backend::FilePickerHook& FilePickerHookSlot() {
-    static Win32Backend::FilePickerHook hook;
-    return hook;
-}
-
 }  // namespace
 
 std::wstring FileDialogFilter(const FilePickerRequest& request) {
-    std::wstring filter = Wide(request.filterName);
+    std::wstring filter = text::Wide(request.filterName);
     filter.push_back(L'\0');
-    filter += Wide(request.filterPattern);
+    filter += text::Wide(request.filterPattern);
     filter.push_back(L'\0');
     filter.push_back(L'\0');
     return filter;
@@ -71,14 +61,6 @@ UINT MessageBoxFlags(const MessageBoxRequest& request) {
             break;
     }
     return flags;
-}
-
-void Win32Backend::SetMessageBoxHook(MessageBoxHook hook) {
-    MessageBoxHookSlot() = std::move(hook);
-}
-
-void Win32Backend::SetFilePickerHook(FilePickerHook hook) {
-    FilePickerHookSlot() = std::move(hook);
 }
 
 Win32Backend::Win32Backend(const DialogTemplate& dialogTemplate, HWND owner)
@@ -149,9 +131,7 @@ void Win32Backend::onCommand(int id, int notification) {
     const ControlSpec* controlSpec = m_template.find(id);
     if (notification == EN_KILLFOCUS) {
         if (controlSpec == nullptr || controlSpec->kind != ControlKind::Edit) return;
-        const int before = m_messageBoxesShown;
-        m_dialog->OnFocusLost(id);
-        if (m_messageBoxesShown != before) {
+        if (m_dialog->FocusLeaves(id)) {
             // A check that reported a bad field keeps the focus there. A
             // message box on the screen takes the mouse capture from the
             // button whose click moved the focus, so that click never
@@ -213,11 +193,11 @@ std::string Win32Backend::windowText(int id) const {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return Narrow(text);
+    return text::Narrow(text);
 }
 
 void Win32Backend::setWindowText(int id, std::string_view text) {
-    if (HWND window = control(id)) SetWindowTextW(window, Wide(text).c_str());
+    if (HWND window = control(id)) SetWindowTextW(window, text::Wide(text).c_str());
 }
 
 bool Win32Backend::isChecked(int id) const {
@@ -249,13 +229,12 @@ void Win32Backend::limitText(int id, std::size_t maxChars) {
 }
 
 Answer Win32Backend::messageBox(const MessageBoxRequest& request) {
-    ++m_messageBoxesShown;
-    if (MessageBoxHookSlot()) return MessageBoxHookSlot()(request);
+    if (const auto& hook = CurrentMessageBoxHook()) return hook(request);
     // The system's words for the cause go below the text.
     std::string text = request.text;
     if (!request.detail.empty()) text += "\r\n\r\n" + request.detail;
-    const int answer = MessageBoxW(m_window, Wide(text).c_str(), Wide(request.caption).c_str(),
-                                   MessageBoxFlags(request));
+    const int answer = MessageBoxW(m_window, text::Wide(text).c_str(),
+                                   text::Wide(request.caption).c_str(), MessageBoxFlags(request));
     return answer == IDOK ? Answer::Ok : Answer::Cancel;
 }
 
@@ -268,9 +247,9 @@ bool Win32Backend::pumpOneMessage() {
 }
 
 std::optional<std::string> Win32Backend::pickFile(const FilePickerRequest& request) {
-    if (FilePickerHookSlot()) return FilePickerHookSlot()(request);
+    if (const auto& hook = CurrentFilePickerHook()) return hook(request);
     const std::wstring filter = FileDialogFilter(request);
-    const std::wstring title = Wide(request.title);
+    const std::wstring title = text::Wide(request.title);
     std::wstring name(kFileNameChars, L'\0');
     OPENFILENAMEW dialogData = {};
     dialogData.lStructSize = sizeof dialogData;
@@ -292,7 +271,7 @@ std::optional<std::string> Win32Backend::pickFile(const FilePickerRequest& reque
         return std::nullopt;
     }
     name.resize(name.find(L'\0'));
-    return Narrow(name);
+    return text::Narrow(name);
 }
 
 void Win32Backend::appendSystemMenuEntry(int command, std::string_view text) {
@@ -300,7 +279,7 @@ void Win32Backend::appendSystemMenuEntry(int command, std::string_view text) {
     if (m_window == nullptr) return;
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), Wide(text).c_str());
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), text::Wide(text).c_str());
     }
 }
 

@@ -29,13 +29,6 @@ UINT MessageBoxFlags(const MessageBoxRequest& request);
 
 class Win32Backend : public Backend {
 public:
-    // Answers a message box or a file dialog instead of showing it (tests
-    // install them, so nothing waits for a person).
-    using MessageBoxHook = std::function<Answer(const MessageBoxRequest&)>;
-    using FilePickerHook = std::function<std::optional<std::string>(const FilePickerRequest&)>;
-    static void SetMessageBoxHook(MessageBoxHook hook);
-    static void SetFilePickerHook(FilePickerHook hook);
-
     // owner: the window of the owning dialog, or null for a main window.
     explicit Win32Backend(const DialogTemplate& dialogTemplate, HWND owner = nullptr);
     ~Win32Backend() override;
@@ -87,7 +80,6 @@ private:
     bool m_modal = false;
     bool m_ending = false;  // endModal was called
     std::optional<int> m_endedWith;
-    int m_messageBoxesShown = 0;
     bool m_focusCheckReported = false;  // until the posted kFocusCheckDone
     std::vector<int> m_systemMenuCommands;
     HICON m_largeIcon = nullptr;

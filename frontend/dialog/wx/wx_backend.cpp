@@ -21,23 +21,13 @@
 #include <algorithm>
 
 #include "dialog/dialog.h"
-#include "dialog/line_ends.h"
-#include "dialog/utf8.h"
 #include "dialog/wx/icon_resources.h"
+#include "text/line_ends.h"
+#include "text/utf8.h"
 
 namespace dialog {
 
 namespace {
-
-WxBackend::MessageBoxHook& MessageBoxHookSlot() {
-    static WxBackend::MessageBoxHook hook;
-    return hook;
-}
-
-WxBackend::FilePickerHook& FilePickerHookSlot() {
-    static WxBackend::FilePickerHook hook;
-    return hook;
-}
 
 wxString ToWx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -127,10 +117,6 @@ long FileDialogStyle(const FilePickerRequest& request) {
     if (request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
     return style;
 }
-
-void WxBackend::SetMessageBoxHook(MessageBoxHook hook) { MessageBoxHookSlot() = std::move(hook); }
-
-void WxBackend::SetFilePickerHook(FilePickerHook hook) { FilePickerHookSlot() = std::move(hook); }
 
 WxBackend::WxBackend(const DialogTemplate& dialogTemplate, wxWindow* owner)
     : m_template(dialogTemplate), m_owner(owner) {}
@@ -325,9 +311,7 @@ bool WxBackend::runPendingFocusCheck() {
     if (!m_pendingFocusCheck || m_dialog == nullptr) return false;
     const int id = *m_pendingFocusCheck;
     m_pendingFocusCheck.reset();
-    const int before = m_messageBoxesShown;
-    m_dialog->OnFocusLost(id);
-    return m_messageBoxesShown != before;
+    return m_dialog->FocusLeaves(id);
 }
 
 void WxBackend::onButton(int id) {
@@ -429,7 +413,7 @@ std::string WxBackend::windowText(int id) const {
     if (window == nullptr) return {};
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         const std::string text = FromWx(edit->GetValue());
-        return IsMultiLineEdit(m_template, id) ? CrLfLineEnds(text) : text;
+        return IsMultiLineEdit(m_template, id) ? text::CrLfLineEnds(text) : text;
     }
     if (id == 0) return FromWx(m_window->GetTitle());
     return FromWx(window->GetLabel());
@@ -441,7 +425,7 @@ void WxBackend::setWindowText(int id, std::string_view text) {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
         // ChangeValue: a program's change is no user's edit.
         edit->ChangeValue(
-            ToWx(IsMultiLineEdit(m_template, id) ? LfLineEnds(text) : std::string(text)));
+            ToWx(IsMultiLineEdit(m_template, id) ? text::LfLineEnds(text) : std::string(text)));
         return;
     }
     if (id == 0)
@@ -477,8 +461,7 @@ void WxBackend::setFocus(int id) {
 void WxBackend::limitText(int id, std::size_t maxChars) { m_maxChars[id] = maxChars; }
 
 Answer WxBackend::messageBox(const MessageBoxRequest& request) {
-    ++m_messageBoxesShown;
-    if (MessageBoxHookSlot()) return MessageBoxHookSlot()(request);
+    if (const auto& hook = CurrentMessageBoxHook()) return hook(request);
     long style = request.buttons == Buttons::OkCancel ? wxOK | wxCANCEL : wxOK;
     switch (request.icon) {
         case Icon::None:
@@ -509,7 +492,7 @@ bool WxBackend::pumpOneMessage() {
 }
 
 std::optional<std::string> WxBackend::pickFile(const FilePickerRequest& request) {
-    if (FilePickerHookSlot()) return FilePickerHookSlot()(request);
+    if (const auto& hook = CurrentFilePickerHook()) return hook(request);
     for (;;) {
         wxFileDialog picker(m_window, ToWx(request.title), wxEmptyString, wxEmptyString,
                             FileDialogWildcard(request), FileDialogStyle(request));

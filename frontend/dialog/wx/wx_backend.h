@@ -53,13 +53,6 @@ long FileDialogStyle(const FilePickerRequest& request);
 
 class WxBackend : public Backend {
 public:
-    // Answers a message box instead of showing it (tests install one, so a
-    // message box never waits for a person).
-    using MessageBoxHook = std::function<Answer(const MessageBoxRequest&)>;
-    using FilePickerHook = std::function<std::optional<std::string>(const FilePickerRequest&)>;
-    static void SetMessageBoxHook(MessageBoxHook hook);
-    static void SetFilePickerHook(FilePickerHook hook);
-
     // owner: the window of the owning dialog, or null for a main window.
     explicit WxBackend(const DialogTemplate& dialogTemplate, wxWindow* owner = nullptr);
     ~WxBackend() override;
@@ -128,7 +121,6 @@ private:
     std::vector<std::pair<int, std::string>> m_systemMenu;
     std::optional<int> m_pendingFocusCheck;
     std::optional<int> m_endedWith;
-    int m_messageBoxesShown = 0;
     std::shared_ptr<WxBackend*> m_alive = std::make_shared<WxBackend*>(this);
 };
 

@@ -1,8 +1,8 @@
-#include "dialog/utf16.h"
+#include "text/utf16.h"
 
-#include "dialog/utf8.h"
+#include "text/utf8.h"
 
-namespace dialog {
+namespace text {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string FromUtf16(std::u16string_view utf16) {
     return out;
 }
 
-}  // namespace dialog
+}  // namespace text

@@ -1,6 +1,6 @@
-#include "dialog/line_ends.h"
+#include "text/line_ends.h"
 
-namespace dialog {
+namespace text {
 
 std::string LfLineEnds(std::string_view text) {
     std::string out;
@@ -21,4 +21,4 @@ std::string CrLfLineEnds(std::string_view text) {
     return out;
 }
 
-}  // namespace dialog
+}  // namespace text

@@ -1,7 +1,7 @@
-#include "platform/same_file.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/same_file.h"
 
 namespace platform {
 

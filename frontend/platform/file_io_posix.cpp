@@ -1,5 +1,3 @@
-#include "platform/file_io.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,15 +9,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/injected_faults.h"
 #include "platform/posix_io.h"
 
 namespace platform {
-
-InjectedFaults& Faults() {
-    static InjectedFaults faults;
-    return faults;
-}
 
 namespace {
 
@@ -28,10 +23,7 @@ constexpr std::int64_t kMaxTransfer = 0x7FFFF000;
 
 constexpr const char* kInUseText = "the file is in use by another open of it";
 
-thread_local std::string t_lastError;
-
-void FailWith(const char* text) { t_lastError = text; }
-void FailWithErrno(int error) { t_lastError = std::strerror(error); }
+void FailWithErrno(int error) { FailWith(std::strerror(error)); }
 
 // The files open as input, by identity: what an output file is checked
 // against, with or without locks.
@@ -102,7 +94,7 @@ int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    t_lastError.clear();
+    ClearFileError();
     struct stat status;
     if (stat(path.c_str(), &status) == 0) return true;
     if (errno != ENOENT) FailWithErrno(errno);  // a cause other than absence
@@ -110,7 +102,7 @@ bool PathExists(const std::string& path) {
 }
 
 int OpenInputFile(const std::string& path, bool readWrite) {
-    t_lastError.clear();
+    ClearFileError();
     const int fd = OpenWithoutWaiting(path, readWrite ? O_RDWR : O_RDONLY);
     if (fd < 0) return -1;
     struct stat status;
@@ -136,7 +128,7 @@ int OpenInputFile(const std::string& path, bool readWrite) {
 }
 
 int CreateOutputFile(const std::string& path) {
-    t_lastError.clear();
+    ClearFileError();
     const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return -1;
     // Checked and locked before it is truncated: when the name reaches a
@@ -163,7 +155,7 @@ int CreateOutputFile(const std::string& path) {
 }
 
 std::int64_t FileSize(int fd) {
-    t_lastError.clear();
+    ClearFileError();
     struct stat status;
     if (fstat(fd, &status) != 0) {
         FailWithErrno(errno);
@@ -173,14 +165,14 @@ std::int64_t FileSize(int fd) {
 }
 
 bool SeekTo(int fd, std::int64_t offset) {
-    t_lastError.clear();
+    ClearFileError();
     if (lseek(fd, offset, SEEK_SET) == offset) return true;
     FailWithErrno(errno);
     return false;
 }
 
 std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
-    t_lastError.clear();
+    ClearFileError();
     InjectedFaults& faults = Faults();
     std::int64_t done = 0;
     while (done < count) {
@@ -203,7 +195,7 @@ std::int64_t ReadFully(int fd, std::uint8_t* buffer, std::int64_t count) {
 }
 
 std::int64_t WriteFully(int fd, const std::uint8_t* buffer, std::int64_t count) {
-    t_lastError.clear();
+    ClearFileError();
     std::int64_t done = 0;
     while (done < count) {
         const std::int64_t step = std::min(count - done, kMaxTransfer);
@@ -239,7 +231,5 @@ void CloseFile(int fd) {
     ReleaseInput(fd);
     close(fd);
 }
-
-std::string LastErrorText() { return t_lastError; }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialog {
+namespace text {
 
 // The code points of text; an invalid byte becomes one code point of its
 // own value plus 0xDC00 (the surrogate escape), so nothing is lost.
@@ -19,4 +19,4 @@ std::size_t CharacterCount(std::string_view text);
 // it has fewer).
 std::size_t PrefixBytes(std::string_view text, std::size_t characters);
 
-}  // namespace dialog
+}  // namespace text

@@ -4,7 +4,7 @@
 
 #include <wx/app.h>
 
-namespace cipherbench {
+namespace cipherbench::wxwidgets {
 
 // Makes the program's icon (resource 128) known to its windows.
 void RegisterCipherbenchResources();
@@ -20,4 +20,4 @@ public:
     int InitInstance();
 };
 
-}  // namespace cipherbench
+}  // namespace cipherbench::wxwidgets

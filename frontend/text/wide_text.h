@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialog/utf16.h"
+#include "text/utf16.h"
 
-namespace dialog {
+namespace text {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the Windows API's wide characters");
 
@@ -20,4 +20,4 @@ inline std::string Narrow(std::wstring_view wide) {
     return FromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
-}  // namespace dialog
+}  // namespace text

@@ -1,5 +1,3 @@
-#include "platform/signal_catcher.h"
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <vector>
+
+#include "platform/signal_catcher.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "dialog/wide_text.h"
 #include "library_files.h"
+#include "platform/error_text_win32.h"
 #include "platform/system_path_win32.h"
 
 namespace forgeinstaller {
@@ -20,24 +20,9 @@ namespace {
 
 thread_local std::string t_lastError;
 
-// The system's words for an error code, without the line end it adds.
-std::string errorText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr) return "error " + std::to_string(error);
-    std::wstring words(text, length);
-    LocalFree(text);
-    while (!words.empty() &&
-           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
-        words.pop_back();
-    return dialog::Narrow(words);
-}
-
 // Records the cause of the failure at hand and fails.
 bool failed(DWORD error) {
-    t_lastError = errorText(error);
+    t_lastError = platform::ErrorText(error);
     return false;
 }
 
@@ -61,7 +46,7 @@ SourceCheck checkSource(const std::string& path) {
     const std::wstring wide = platform::SystemPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return {SourceState::Missing, path + ": " + errorText(GetLastError())};
+        return {SourceState::Missing, path + ": " + platform::ErrorText(GetLastError())};
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
         return {SourceState::NotRegular, path + ": a folder"};
     // Opened as the copy opens it; a link to nothing is a missing file.
@@ -70,7 +55,7 @@ SourceCheck checkSource(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return {isAbsence(error) ? SourceState::Missing : SourceState::Unreadable,
-                path + ": " + errorText(error)};
+                path + ": " + platform::ErrorText(error)};
     }
     CloseHandle(file);
     return {};
@@ -85,7 +70,7 @@ std::optional<std::string> targetProblem(const std::string& target) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return target + ": a folder";
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return target + ": " + errorText(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return target + ": " + platform::ErrorText(GetLastError());
     CloseHandle(file);
     return std::nullopt;
 }

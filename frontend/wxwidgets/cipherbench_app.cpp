@@ -1,4 +1,4 @@
-#include "cipherbench_app.h"
+#include "wxwidgets/cipherbench_app.h"
 
 #include <span>
 
@@ -11,7 +11,7 @@
 
 std::span<const dialog::PngImage> CipherbenchIconImages();
 
-namespace cipherbench {
+namespace cipherbench::wxwidgets {
 
 void RegisterCipherbenchResources() {
     dialog::RegisterIconResource(kAppIconId, CipherbenchIconImages());
@@ -39,4 +39,4 @@ int CCipherbenchApp::InitInstance() {
     return result;
 }
 
-}  // namespace cipherbench
+}  // namespace cipherbench::wxwidgets

@@ -1,9 +1,9 @@
-#include "system_folders.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+
+#include "system_folders.h"
 
 namespace forgeinstaller {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace dialog {
+namespace text {
 
 std::u16string ToUtf16(std::string_view utf8);
 std::string FromUtf16(std::u16string_view utf16);
 
-}  // namespace dialog
+}  // namespace text

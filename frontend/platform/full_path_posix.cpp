@@ -1,9 +1,9 @@
-#include "platform/full_path.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "platform/full_path.h"
 
 namespace platform {
 

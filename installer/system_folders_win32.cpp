@@ -5,8 +5,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "dialog/wide_text.h"
 #include "system_folders.h"
+#include "text/wide_text.h"
 
 namespace forgeinstaller {
 
@@ -16,7 +16,7 @@ namespace {
 std::string knownFolder(REFKNOWNFOLDERID id) {
     PWSTR wide = nullptr;
     std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &wide))) path = dialog::Narrow(wide);
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &wide))) path = text::Narrow(wide);
     CoTaskMemFree(wide);
     return path;
 }
@@ -52,7 +52,7 @@ std::string programPath() {
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return dialog::Narrow(path);
+            return text::Narrow(path);
         }
         if (path.size() >= 32768) return {};
         path.resize(path.size() * 2);

@@ -1,8 +1,8 @@
-#include "platform/worker_thread.h"
-
 #include <pthread.h>
 
 #include <new>
+
+#include "platform/worker_thread.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dialog {
+namespace text {
 
 // The text with every CR that starts a CR LF pair removed; a lone CR stays.
 std::string LfLineEnds(std::string_view text);
@@ -14,4 +14,4 @@ std::string LfLineEnds(std::string_view text);
 // The text with every LF made CR LF: the way back from LfLineEnds.
 std::string CrLfLineEnds(std::string_view text);
 
-}  // namespace dialog
+}  // namespace text

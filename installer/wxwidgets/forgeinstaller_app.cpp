@@ -1,4 +1,4 @@
-#include "forgeinstaller_app.h"
+#include "wxwidgets/forgeinstaller_app.h"
 
 #include <unistd.h>
 #include <wx/init.h>
@@ -20,7 +20,7 @@
 
 std::span<const dialog::PngImage> ForgeinstallerIconImages();
 
-namespace forgeinstaller {
+namespace forgeinstaller::wxwidgets {
 
 namespace {
 
@@ -158,4 +158,4 @@ int InstallerMain(int argc, char** argv) {
     return kExitOk;
 }
 
-}  // namespace forgeinstaller
+}  // namespace forgeinstaller::wxwidgets

@@ -1,6 +1,6 @@
-#include "dialog/utf8.h"
+#include "text/utf8.h"
 
-namespace dialog {
+namespace text {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
     return bytes;
 }
 
-}  // namespace dialog
+}  // namespace text

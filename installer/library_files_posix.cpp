@@ -1,5 +1,3 @@
-#include "library_files.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "library_files.h"
 #include "platform/posix_io.h"
 
 extern char** environ;

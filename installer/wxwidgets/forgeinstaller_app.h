@@ -9,7 +9,7 @@
 
 #include "installer_command_line.h"
 
-namespace forgeinstaller {
+namespace forgeinstaller::wxwidgets {
 
 // Makes the program's icon (resource 128) known to its windows.
 void RegisterInstallerResources();
@@ -25,4 +25,4 @@ public:
     bool OnInit() override;
 };
 
-}  // namespace forgeinstaller
+}  // namespace forgeinstaller::wxwidgets

@@ -1,4 +1,0 @@
-// Cipherbench: the benchmark dialog program.
-#include "cipherbench_app.h"
-
-wxIMPLEMENT_APP(cipherbench::CCipherbenchApp);
