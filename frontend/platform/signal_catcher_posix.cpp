@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/signal_catcher.h"
+#include "platform/signal_record.h"
 
 namespace platform {
 
@@ -34,7 +35,6 @@ std::vector<int> EndRequests() {
     return signals;
 }
 
-volatile std::sig_atomic_t g_caught = 0;
 // The signals whose handling the outermost catcher replaced, and what was
 // there before.
 std::array<struct sigaction, NSIG> g_previous;
@@ -43,28 +43,21 @@ std::vector<int> g_installed;
 // the recording and restores what was there before.
 int g_depth = 0;
 
-// What the first recorded signal writes to standard error; its length is
-// set last, so the handler never sees a text half copied.
-char g_notice[1024];
-volatile std::sig_atomic_t g_noticeLength = 0;
-
-void Record(int signal) {
-    if (g_caught != 0) return;
-    g_caught = signal;
-    if (const auto length = static_cast<std::size_t>(g_noticeLength); length > 0) {
-        const int saved = errno;
-        if (write(STDERR_FILENO, g_notice, length) < 0) {
-            // Nothing more can be said from here.
-        }
-        errno = saved;
-    }
-}
+void Record(int signal) { RecordSignal(signal); }
 
 }  // namespace
 
+void WriteNoticeFromHandler(const char* text, std::size_t length) {
+    const int saved = errno;
+    if (write(STDERR_FILENO, text, length) < 0) {
+        // Nothing more can be said from here.
+    }
+    errno = saved;
+}
+
 SignalCatcher::SignalCatcher() {
     if (g_depth++ > 0) return;  // nested: the outer catcher records already
-    g_caught = 0;
+    ForgetCaughtSignal();
     struct sigaction action = {};
     action.sa_handler = &Record;
     sigemptyset(&action.sa_mask);
@@ -84,21 +77,11 @@ SignalCatcher::SignalCatcher() {
 }
 
 SignalCatcher::~SignalCatcher() {
-    if (announces_) g_noticeLength = 0;
+    if (announces_) ForgetSignalNotice();
     if (--g_depth > 0) return;
     for (const int signal : g_installed)
         sigaction(signal, &g_previous[static_cast<std::size_t>(signal)], nullptr);
     g_installed.clear();
-}
-
-int SignalCatcher::Caught() { return g_caught; }
-
-void SignalCatcher::announceOnSignal(std::string_view text) {
-    g_noticeLength = 0;
-    const std::size_t length = std::min(text.size(), sizeof g_notice);
-    std::memcpy(g_notice, text.data(), length);
-    g_noticeLength = static_cast<std::sig_atomic_t>(length);
-    announces_ = true;
 }
 
 void EndBySignal(int signal) {
