@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "enabling_rules.h"
 #include "frontend_fixture.h"
 #include "platform/full_path.h"
 
@@ -82,45 +83,15 @@ TEST(CipherbenchDialog, TemplateGroupsTheRadioButtonsAsTheSettingsNeedThem) {
     EXPECT_EQ(AboutDialogTemplate().caption, "バージョン情報 Cipherbench");
 }
 
-TEST(CipherbenchDialog, EnablingRulesFollowModeKeySizeAndAlgorithm) {
-    struct ModeCase {
-        int button;
-        bool threads, cbcIv, ctr;
-    };
-    const ModeCase modes[] = {
-        {ctl::kCbcEncrypt, false, true, false}, {ctl::kCbcDecrypt, true, true, false},
-        {ctl::kCbcMac, false, true, false},     {ctl::kEcbEncrypt, true, false, false},
-        {ctl::kEcbDecrypt, true, false, false}, {ctl::kCtr, true, false, true},
-    };
+// The rules, clicked in order on one dialog; then the selection of what
+// they disable stays.
+TEST(CipherbenchDialog, EnablingRulesFollowTheClicks) {
     Bench bench;
-    auto& w = bench.window;
-    bench.select(ctl::kMultiThread);
-    for (const ModeCase& m : modes) {
-        w.click(bench.dlg, m.button);
-        EXPECT_EQ(w.isEnabled(ctl::kSingleThread), m.threads) << m.button;
-        EXPECT_EQ(w.isEnabled(ctl::kMultiThread), m.threads) << m.button;
-        EXPECT_EQ(w.isEnabled(ctl::kCbcIv), m.cbcIv) << m.button;
-        EXPECT_EQ(w.isEnabled(ctl::kCtrIvec), m.ctr) << m.button;
-        EXPECT_EQ(w.isEnabled(ctl::kCtrNonce), m.ctr) << m.button;
-        EXPECT_TRUE(w.isChecked(ctl::kMultiThread)) << "the rules change no selection";
-    }
-    const std::array<std::array<bool, 2>, 3> keyFields = {
-        {{false, false}, {true, false}, {true, true}}};
-    for (int size = 0; size < 3; ++size) {
-        w.click(bench.dlg, kKeyButton[size]);
-        EXPECT_EQ(w.isEnabled(ctl::kKeyText2), keyFields[size][0]) << size;
-        EXPECT_EQ(w.isEnabled(ctl::kKeyText3), keyFields[size][1]) << size;
-    }
-    w.click(bench.dlg, ctl::kProcessingX86);
-    w.click(bench.dlg, ctl::kCamellia);
-    for (int id : {ctl::kProcessingAuto, ctl::kProcessingX86, ctl::kProcessingAesNi})
-        EXPECT_FALSE(w.isEnabled(id)) << id;
-    EXPECT_TRUE(w.isChecked(ctl::kProcessingX86));
-    w.click(bench.dlg, ctl::kAes);
-    EXPECT_TRUE(w.isEnabled(ctl::kProcessingAuto));
-    EXPECT_TRUE(w.isEnabled(ctl::kProcessingX86));
-    EXPECT_EQ(w.isEnabled(ctl::kProcessingAesNi), (bench.dlg.m_capabilities & PROC_AESNI) != 0);
-    EXPECT_FALSE(w.isEnabled(ctl::kProcessingSse));
+    const auto click = [&](int id) { bench.window.click(bench.dlg, id); };
+    const auto enabled = [&](int id) { return bench.window.isEnabled(id); };
+    const auto checked = [&](int id) { return bench.window.isChecked(id); };
+    enabling::ExpectRulesFollowTheClicks(click, enabled, checked);
+    enabling::ExpectRulesKeepTheSelectionOfWhatTheyDisable(click, enabled, checked);
 }
 
 TEST(CipherbenchDialog, QuitAboutAndFilePickers) {

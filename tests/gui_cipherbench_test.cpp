@@ -24,6 +24,7 @@
 #include "cipherbench_dlg.h"
 #include "control_ids.h"
 #include "dialog_templates.h"
+#include "enabling_rules.h"
 #include "gui_support.h"
 #include "wxwidgets/cipherbench_app.h"
 
@@ -37,12 +38,6 @@ using guitest::Settle;
 using guitest::User;
 
 constexpr const char* kInvalidHex = "設定データが不正です。(0-9,A-F)";
-
-bool HasAesNi() {
-    std::uint32_t capabilities = 0;
-    AES_getProcStatus(&capabilities);
-    return (capabilities & PROC_AESNI) != 0;
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -168,7 +163,7 @@ TEST_F(CipherbenchWindowTest, StartsWithDefaultsAndTheInitialRules) {
     EXPECT_EQ(text(ctl::kInputPath), "");
     EXPECT_EQ(text(ctl::kResult), "");
 
-    const bool aesNi = HasAesNi();
+    const bool aesNi = enabling::HasAesNi();
     const std::vector<std::pair<int, bool>> expected = {
         {ctl::kSingleThread, false},
         {ctl::kMultiThread, false},
@@ -198,86 +193,17 @@ TEST_F(CipherbenchWindowTest, StartsWithDefaultsAndTheInitialRules) {
     EXPECT_EQ(about->GetItemLabel(), wxString::FromUTF8("バージョン情報 Cipherbench(&A)..."));
 }
 
-// Each click of a rule's button and what it must leave enabled; the rows
-// run in order on one dialog, so each starts from the state before it.
+// The rules, clicked in order on one dialog.
 TEST_F(CipherbenchWindowTest, EnablingRulesFollowTheClicks) {
-    const bool aesNi = HasAesNi();
-    struct Row {
-        int click;
-        std::vector<std::pair<int, bool>> expected;
-    };
-    const std::vector<Row> rows = {
-        {ctl::kCbcDecrypt,
-         {{ctl::kSingleThread, 1},
-          {ctl::kMultiThread, 1},
-          {ctl::kCbcIv, 1},
-          {ctl::kCtrIvec, 0},
-          {ctl::kCtrNonce, 0}}},
-        {ctl::kEcbEncrypt,
-         {{ctl::kSingleThread, 1},
-          {ctl::kMultiThread, 1},
-          {ctl::kCbcIv, 0},
-          {ctl::kCtrIvec, 0},
-          {ctl::kCtrNonce, 0}}},
-        {ctl::kCtr,
-         {{ctl::kSingleThread, 1},
-          {ctl::kMultiThread, 1},
-          {ctl::kCbcIv, 0},
-          {ctl::kCtrIvec, 1},
-          {ctl::kCtrNonce, 1}}},
-        {ctl::kEcbDecrypt,
-         {{ctl::kSingleThread, 1},
-          {ctl::kMultiThread, 1},
-          {ctl::kCbcIv, 0},
-          {ctl::kCtrIvec, 0},
-          {ctl::kCtrNonce, 0}}},
-        {ctl::kCbcMac,
-         {{ctl::kSingleThread, 0},
-          {ctl::kMultiThread, 0},
-          {ctl::kCbcIv, 1},
-          {ctl::kCtrIvec, 0},
-          {ctl::kCtrNonce, 0}}},
-        {ctl::kCtr,
-         {{ctl::kSingleThread, 1},
-          {ctl::kMultiThread, 1},
-          {ctl::kCbcIv, 0},
-          {ctl::kCtrIvec, 1},
-          {ctl::kCtrNonce, 1}}},
-        {ctl::kCbcEncrypt,
-         {{ctl::kSingleThread, 0},
-          {ctl::kMultiThread, 0},
-          {ctl::kCbcIv, 1},
-          {ctl::kCtrIvec, 0},
-          {ctl::kCtrNonce, 0}}},
-        {ctl::kKey256, {{ctl::kKeyText2, 1}, {ctl::kKeyText3, 1}}},
-        {ctl::kKey192, {{ctl::kKeyText2, 1}, {ctl::kKeyText3, 0}}},
-        {ctl::kKey128, {{ctl::kKeyText2, 0}, {ctl::kKeyText3, 0}}},
-        {ctl::kCamellia,
-         {{ctl::kProcessingAuto, 0}, {ctl::kProcessingX86, 0}, {ctl::kProcessingAesNi, 0}}},
-        {ctl::kAes,
-         {{ctl::kProcessingAuto, 1}, {ctl::kProcessingX86, 1}, {ctl::kProcessingAesNi, aesNi}}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.click);
-        user_->click(row.click);
-        EXPECT_TRUE(window_->isChecked(row.click));
-        for (const auto& [id, on] : row.expected) EXPECT_EQ(enabled(id), on) << id;
-        // The disabled buttons stay disabled whatever the rule.
-        EXPECT_FALSE(enabled(ctl::kProcessingSse));
-        EXPECT_FALSE(enabled(ctl::kProcessingSsse3));
-    }
+    enabling::ExpectRulesFollowTheClicks([&](int id) { user_->click(id); },
+                                         [&](int id) { return enabled(id); },
+                                         [&](int id) { return window_->isChecked(id); });
 }
 
 TEST_F(CipherbenchWindowTest, RulesKeepTheSelectionOfWhatTheyDisable) {
-    user_->click(ctl::kEcbEncrypt);
-    user_->click(ctl::kMultiThread);
-    user_->click(ctl::kProcessingX86);
-    user_->click(ctl::kCbcEncrypt);  // disables the thread buttons
-    user_->click(ctl::kCamellia);    // disables the processing buttons
-    EXPECT_FALSE(enabled(ctl::kMultiThread));
-    EXPECT_TRUE(window_->isChecked(ctl::kMultiThread));
-    EXPECT_FALSE(enabled(ctl::kProcessingX86));
-    EXPECT_TRUE(window_->isChecked(ctl::kProcessingX86));
+    enabling::ExpectRulesKeepTheSelectionOfWhatTheyDisable(
+        [&](int id) { user_->click(id); }, [&](int id) { return enabled(id); },
+        [&](int id) { return window_->isChecked(id); });
 }
 
 TEST_F(CipherbenchWindowTest, InvalidHexTextIsReportedAndTheFocusReturns) {

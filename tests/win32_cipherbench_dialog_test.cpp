@@ -25,6 +25,7 @@
 #include "dialog/win32/in_memory_template.h"
 #include "dialog/win32/win32_backend.h"
 #include "dialog_templates.h"
+#include "enabling_rules.h"
 #include "text/wide_text.h"
 
 namespace {
@@ -34,12 +35,6 @@ using namespace cipherbench;
 
 constexpr const char* kInvalidHex = "設定データが不正です。(0-9,A-F)";
 constexpr const char* kNoInput = "入力ファイルを指定してください。";
-
-bool HasAesNi() {
-    std::uint32_t capabilities = 0;
-    AES_getProcStatus(&capabilities);
-    return (capabilities & PROC_AESNI) != 0;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -318,7 +313,7 @@ TEST_F(CipherbenchDialogTest, StartsWithDefaultsTheInitialRulesAndTheAboutEntry)
         {ctl::kProcessingX86, true},
         {ctl::kProcessingSse, false},
         {ctl::kProcessingSsse3, false},
-        {ctl::kProcessingAesNi, HasAesNi()},
+        {ctl::kProcessingAesNi, enabling::HasAesNi()},
         {ctl::kResult, false},
         {ctl::kInputPath, true},
         {ctl::kBrowseInput, true},
@@ -340,59 +335,14 @@ TEST_F(CipherbenchDialogTest, StartsWithDefaultsTheInitialRulesAndTheAboutEntry)
     EXPECT_TRUE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
 }
 
-// Each click of a rule's button and what it must leave enabled; the rows
-// run in order on one dialog, so each starts from the state before it.
+// The rules, clicked in order on one dialog; then the selection of what
+// they disable stays.
 TEST_F(CipherbenchDialogTest, EnablingRulesFollowTheClicks) {
-    const bool aesNi = HasAesNi();
-    struct Row {
-        int click;
-        std::vector<std::pair<int, bool>> expected;
-    };
-    const auto modeRule = [](bool threads, bool cbcIv, bool ctr) {
-        return std::vector<std::pair<int, bool>>{{ctl::kSingleThread, threads},
-                                                 {ctl::kMultiThread, threads},
-                                                 {ctl::kCbcIv, cbcIv},
-                                                 {ctl::kCtrIvec, ctr},
-                                                 {ctl::kCtrNonce, ctr}};
-    };
-    const std::vector<Row> rows = {
-        {ctl::kCbcDecrypt, modeRule(true, true, false)},
-        {ctl::kEcbEncrypt, modeRule(true, false, false)},
-        {ctl::kCtr, modeRule(true, false, true)},
-        {ctl::kEcbDecrypt, modeRule(true, false, false)},
-        {ctl::kCbcMac, modeRule(false, true, false)},
-        {ctl::kCtr, modeRule(true, false, true)},
-        {ctl::kCbcEncrypt, modeRule(false, true, false)},
-        {ctl::kKey256, {{ctl::kKeyText2, true}, {ctl::kKeyText3, true}}},
-        {ctl::kKey192, {{ctl::kKeyText2, true}, {ctl::kKeyText3, false}}},
-        {ctl::kKey128, {{ctl::kKeyText2, false}, {ctl::kKeyText3, false}}},
-        {ctl::kCamellia,
-         {{ctl::kProcessingAuto, false},
-          {ctl::kProcessingX86, false},
-          {ctl::kProcessingAesNi, false}}},
-        {ctl::kAes,
-         {{ctl::kProcessingAuto, true},
-          {ctl::kProcessingX86, true},
-          {ctl::kProcessingAesNi, aesNi}}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.click);
-        click(row.click);
-        EXPECT_TRUE(window_->isChecked(row.click));
-        for (const auto& [id, on] : row.expected) EXPECT_EQ(enabled(id), on) << id;
-        EXPECT_FALSE(enabled(ctl::kProcessingSse));
-        EXPECT_FALSE(enabled(ctl::kProcessingSsse3));
-    }
-    // The rules keep the selection of what they disable.
-    click(ctl::kEcbEncrypt);
-    click(ctl::kMultiThread);
-    click(ctl::kProcessingX86);
-    click(ctl::kCbcEncrypt);
-    click(ctl::kCamellia);
-    EXPECT_FALSE(enabled(ctl::kMultiThread));
-    EXPECT_TRUE(window_->isChecked(ctl::kMultiThread));
-    EXPECT_FALSE(enabled(ctl::kProcessingX86));
-    EXPECT_TRUE(window_->isChecked(ctl::kProcessingX86));
+    const auto clickOn = [&](int id) { click(id); };
+    const auto isEnabled = [&](int id) { return enabled(id); };
+    const auto isChecked = [&](int id) { return window_->isChecked(id); };
+    enabling::ExpectRulesFollowTheClicks(clickOn, isEnabled, isChecked);
+    enabling::ExpectRulesKeepTheSelectionOfWhatTheyDisable(clickOn, isEnabled, isChecked);
 }
 
 TEST_F(CipherbenchDialogTest, InvalidHexTextIsReportedAndTheFocusReturns) {
