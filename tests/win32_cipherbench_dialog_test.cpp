@@ -27,11 +27,15 @@
 #include "dialog_templates.h"
 #include "enabling_rules.h"
 #include "text/wide_text.h"
+#include "win32_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace cipherbench;
+using win32test::Interceptor;
+using win32test::ModalWatcher;
+using win32test::Pump;
 
 constexpr const char* kInvalidHex = "設定データが不正です。(0-9,A-F)";
 constexpr const char* kNoInput = "入力ファイルを指定してください。";
@@ -45,99 +49,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// Handles what waits in the thread's queue, as a modeless dialog's message
-// loop does (keys go through the dialog manager).
-void Pump(HWND dialog) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (dialog != nullptr && IsDialogMessageW(dialog, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Records every message box and file dialog; answers questions from a
-// script (Cancel when it runs out) and file dialogs from a list.
-class Interceptor {
-public:
-    Interceptor() {
-        dialog::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
-            messages.push_back(request);
-            if (request.buttons == dialog::Buttons::Ok || answers.empty())
-                return request.buttons == dialog::Buttons::Ok ? dialog::Answer::Ok
-                                                              : dialog::Answer::Cancel;
-            const dialog::Answer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-        dialog::SetFilePickerHook([this](const dialog::FilePickerRequest& request) {
-            pickerRequests.push_back(request);
-            std::optional<std::string> name;
-            if (!pickedFiles.empty()) {
-                name = pickedFiles.front();
-                pickedFiles.pop_front();
-            }
-            return name;
-        });
-    }
-    ~Interceptor() {
-        dialog::SetMessageBoxHook(nullptr);
-        dialog::SetFilePickerHook(nullptr);
-    }
-    Interceptor(const Interceptor&) = delete;
-    Interceptor& operator=(const Interceptor&) = delete;
-
-    std::deque<dialog::Answer> answers;
-    std::deque<std::optional<std::string>> pickedFiles;
-    std::vector<dialog::MessageBoxRequest> messages;
-    std::vector<dialog::FilePickerRequest> pickerRequests;
-};
-
-// Calls `action` with each dialog window of this thread but `known` that
-// is shown while `body` runs (a timer looks for them), for the dialogs that
-// the body shows modally.
-class ModalWatcher {
-public:
-    using Action = std::function<void(HWND)>;
-
-    static std::vector<std::wstring> Run(HWND known, Action action,
-                                         const std::function<void()>& body) {
-        Current() = {std::move(action), {}, {known}};
-        const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ModalWatcher::OnTimer);
-        body();
-        KillTimer(nullptr, timer);
-        return Current().captions;
-    }
-
-private:
-    struct State {
-        Action action;
-        std::vector<std::wstring> captions;
-        std::vector<HWND> seen;
-    };
-    static State& Current() {
-        static State state;
-        return state;
-    }
-    static BOOL CALLBACK Visit(HWND window, LPARAM) {
-        State& state = Current();
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        if (!IsWindowVisible(window) || std::wstring(className) != L"#32770") return TRUE;
-        for (HWND seen : state.seen)
-            if (seen == window) return TRUE;
-        state.seen.push_back(window);
-        wchar_t caption[256] = {};
-        GetWindowTextW(window, caption, 256);
-        state.captions.emplace_back(caption);
-        state.action(window);
-        return TRUE;
-    }
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), &ModalWatcher::Visit, 0);
-    }
-};
-
 class CipherbenchDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,6 +56,7 @@ protected:
         dlg_ = std::make_unique<CCipherbenchDlg>(*window_);
         window_->create(*dlg_);
         ASSERT_NE(window_->window(), nullptr);
+        user_ = std::make_unique<win32test::User>(*window_);
         ShowWindow(window_->window(), SW_SHOW);
         SetForegroundWindow(window_->window());
         Pump(window_->window());
@@ -166,38 +78,9 @@ protected:
     std::optional<int> focus() const { return window_->focusedControl(); }
     void pump() { Pump(window_->window()); }
 
-    // A click with the left mouse button: a button presses itself, an edit
-    // takes the focus. A disabled control takes no click.
-    void click(int id) {
-        HWND control = item(id);
-        ASSERT_NE(control, nullptr) << id;
-        ASSERT_TRUE(IsWindowEnabled(control)) << "control " << id << " is disabled";
-        wchar_t className[32] = {};
-        GetClassNameW(control, className, 32);
-        if (_wcsicmp(className, L"Button") == 0) {
-            SendMessageW(control, BM_CLICK, 0, 0);
-        } else {
-            SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-            SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-        }
-        pump();
-    }
-    // Clicks into an edit, selects everything and types text over it.
-    void typeInto(int id, const std::string& typed) {
-        click(id);
-        HWND edit = item(id);
-        SendMessageW(edit, EM_SETSEL, 0, -1);
-        SendMessageW(edit, WM_CHAR, VK_BACK, 0);
-        for (wchar_t c : text::Wide(typed)) SendMessageW(edit, WM_CHAR, c, 0);
-        pump();
-    }
-    // A key pressed where the focus is.
-    void key(UINT virtualKey) {
-        HWND target = GetFocus() != nullptr ? GetFocus() : window_->window();
-        PostMessageW(target, WM_KEYDOWN, virtualKey, 1);
-        PostMessageW(target, WM_KEYUP, virtualKey, 0xC0000001);
-        pump();
-    }
+    void click(int id) { user_->click(id); }
+    void typeInto(int id, const std::string& typed) { user_->typeInto(id, typed); }
+    void key(UINT virtualKey) { user_->key(virtualKey); }
 
     fs::path makeFile(const wchar_t* name, std::size_t size) {
         const fs::path path = folder_ / name;
@@ -209,6 +92,7 @@ protected:
     Interceptor interceptor_;
     std::unique_ptr<dialog::Win32Backend> window_;
     std::unique_ptr<CCipherbenchDlg> dlg_;
+    std::unique_ptr<win32test::User> user_;
     fs::path folder_;
 };
 

@@ -18,6 +18,7 @@
 #include "installer_dialogs.h"
 #include "library_installer.h"
 #include "system_folders.h"
+#include "win32_support.h"
 
 namespace {
 
@@ -38,23 +39,9 @@ std::string utf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// Handles what waits in the thread's queue, as a modeless dialog's loop does.
-void pump(HWND dialog) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsDialogMessageW(dialog, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 class InstallerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dialog::SetMessageBoxHook([this](const dialog::MessageBoxRequest& request) {
-            messages_.push_back(request);
-            return dialog::Answer::Ok;
-        });
         program_ = fs::temp_directory_path() /
                    (L"forgeinstaller-window-" + std::to_wstring(GetCurrentProcessId()));
         fs::remove_all(program_);
@@ -69,7 +56,6 @@ protected:
     void TearDown() override {
         window_.reset();
         dlg_.reset();
-        dialog::SetMessageBoxHook(nullptr);
         removeTargets();
         std::error_code ignored;
         fs::remove_all(program_, ignored);
@@ -83,22 +69,17 @@ protected:
         window_->create(*dlg_);
         ASSERT_NE(window_->window(), nullptr);
         ShowWindow(window_->window(), SW_SHOW);
-        pump(window_->window());
+        win32test::Pump(window_->window());
     }
-    void click(int id) {
-        HWND button = window_->control(id);
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(IsWindowEnabled(button)) << "button " << id << " is disabled";
-        SendMessageW(button, BM_CLICK, 0, 0);
-        pump(window_->window());
-    }
+    void click(int id) { win32test::User(*window_).click(id); }
     bool uninstallEnabled() const { return IsWindowEnabled(window_->control(ctl::kUninstall)); }
     // The one message box the last action showed.
     dialog::MessageBoxRequest lastMessage() {
-        EXPECT_EQ(messages_.size(), 1u);
-        dialog::MessageBoxRequest last =
-            messages_.empty() ? dialog::MessageBoxRequest{} : messages_.back();
-        messages_.clear();
+        EXPECT_EQ(interceptor_.messages.size(), 1u);
+        dialog::MessageBoxRequest last = interceptor_.messages.empty()
+                                             ? dialog::MessageBoxRequest{}
+                                             : interceptor_.messages.back();
+        interceptor_.messages.clear();
         return last;
     }
     fs::path target64() const { return fromUtf8(folders_.system) / k64BitLibrary; }
@@ -111,7 +92,7 @@ protected:
 
     fs::path program_;
     SystemFolders folders_;
-    std::vector<dialog::MessageBoxRequest> messages_;
+    win32test::Interceptor interceptor_;
     std::unique_ptr<dialog::Win32Backend> window_;
     std::unique_ptr<CForgeinstallerDlg> dlg_;
 };
