@@ -195,8 +195,9 @@ void CCipherbenchDlg::RunCipher(const AlgorithmCalls& calls, Mode mode) {
 
     // Every page of the working buffer that this run will use has been
     // touched by the program before the first call is timed.
+    // (A size that could not be measured, -1, uses none of it.)
     const auto used = static_cast<std::size_t>(
-        std::min(m_inputSize, static_cast<std::int64_t>(kWorkBufferBytes)));
+        std::clamp(m_inputSize, std::int64_t{0}, static_cast<std::int64_t>(kWorkBufferBytes)));
     if (used > m_workBufferTouched) {
         TouchPages(m_workBuffer.get() + m_workBufferTouched, used - m_workBufferTouched);
         m_workBufferTouched = used;
