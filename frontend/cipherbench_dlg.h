@@ -138,6 +138,7 @@ public:
     std::uint32_t m_capabilities = 0;
     int m_icon = 0;  // the application icon resource, shown by the window
     std::unique_ptr<std::uint8_t[]> m_workBuffer;  // kWorkBufferBytes, or null if unavailable
+    std::size_t m_workBufferTouched = 0;           // leading bytes the program has touched
     WorkerJob m_job;
 
 protected:

@@ -2,7 +2,7 @@
 // through the library in one call when it fits the working buffer, or in
 // chunks of 64 MiB; with "Multi thread" a chunk of CBC decryption, ECB or
 // CTR is split between the dialog's thread and one worker. Only the
-// library calls are timed.
+// library calls are timed, and they start warm (run_warm_up.h).
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/signal_catcher.h"
+#include "run_warm_up.h"
 #include "wipe.h"
 
 namespace cipherbench {
@@ -192,6 +193,16 @@ void CCipherbenchDlg::RunCipher(const AlgorithmCalls& calls, Mode mode) {
     const bool fitsBuffer = m_inputSize <= static_cast<std::int64_t>(kWorkBufferBytes);
     const bool oneShot = !mac && fitsBuffer && !(multi && MultiThreadChunksSmallFiles(mode));
 
+    // Every page of the working buffer that this run will use has been
+    // touched by the program before the first call is timed.
+    // (A size that could not be measured, -1, uses none of it.)
+    const auto used = static_cast<std::size_t>(
+        std::clamp(m_inputSize, std::int64_t{0}, static_cast<std::int64_t>(kWorkBufferBytes)));
+    if (used > m_workBufferTouched) {
+        TouchPages(m_workBuffer.get() + m_workBufferTouched, used - m_workBufferTouched);
+        m_workBufferTouched = used;
+    }
+
     std::array<std::uint8_t, 16> chain = m_cbcIv;
     m_failureCause.clear();
     m_stoppedBySignal = false;
@@ -236,6 +247,7 @@ bool CCipherbenchDlg::RunOneShot(LibraryCall call, const LibraryCodes& codes) {
     args.data = m_workBuffer.get();
     args.length = static_cast<std::uint32_t>(n);
     args.counter = 0;
+    WarmUp(call, codes, args);
     const std::uint64_t start = platform::TimeStamp100ns();
     const std::int32_t status = call(codes, args);
     const std::uint64_t end = platform::TimeStamp100ns();
@@ -262,6 +274,15 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         m_job.selector = codes.selector;
         m_job.keySize = codes.keySize;
         m_job.call = call;
+    }
+    if (m_inputSize > 0) {
+        CallArgs warmUp;
+        warmUp.key = m_key.data();
+        warmUp.schedule = schedule.data();
+        warmUp.iv = chain.data();
+        warmUp.ivec = m_ctrIvec.data();
+        warmUp.nonce = m_ctrNonce.data();
+        WarmUp(call, codes, warmUp);
     }
 
     std::uint8_t* const buffer = m_workBuffer.get();

@@ -30,8 +30,9 @@ MODES = ["cbc-encrypt", "cbc-decrypt", "cbc-mac", "ecb-encrypt", "ecb-decrypt", 
 PARALLEL_MODES = {"cbc-decrypt", "ecb-encrypt", "ecb-decrypt", "ctr"}
 KEY_SIZES = [128, 192, 256]
 FIELDS = ["algorithm", "mode", "key_bits", "processing", "engine", "threads", "bytes",
-          "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "mac",
-          "input", "output", "error"]
+          "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "runs",
+          "library_seconds_min", "library_seconds_max", "rate_mb_per_s_min",
+          "rate_mb_per_s_max", "mac", "input", "output", "error"]
 
 
 def run(args, env=None, **kwargs):
@@ -79,6 +80,11 @@ class JsonOfOneRun(Folder):
             self.assertAlmostEqual(obj["rate_mb_per_s"],
                                    100_000 / obj["library_seconds"] / 1e6,
                                    delta=obj["rate_mb_per_s"] * 1e-3)
+        self.assertLessEqual(obj["library_seconds_min"], obj["library_seconds"])
+        self.assertGreaterEqual(obj["library_seconds_max"], obj["library_seconds"])
+        if obj["runs"] == 1:
+            self.assertEqual(obj["library_seconds_min"], obj["library_seconds"])
+            self.assertEqual(obj["library_seconds_max"], obj["library_seconds"])
         if mac_mode:
             self.assertRegex(obj["mac"], r"^[0-9A-F]{32}$")
 
@@ -119,6 +125,11 @@ class JsonOfOneRun(Folder):
             (["-f", "csv", "--size", "1M", "-i", self.input, "-m", "cbc-mac"], 2),
             (["--sweep", "--size", "0"], 2),
             (["--sweep", "--size", "12Q"], 2),
+            (["-m", "cbc-mac", "-i", self.input, "--repeat", "0"], 2),
+            (["-m", "cbc-mac", "-i", self.input, "--repeat", "1001"], 2),
+            (["-m", "cbc-mac", "-i", self.input, "--repeat", "-1"], 2),
+            (["-m", "cbc-mac", "-i", self.input, "--repeat", "2x"], 2),
+            (["-f", "json", "-i", self.input, "-o", self.input, "-y", "--repeat", "2"], 2),
         ]
         for args, status in cases:
             with self.subTest(args=args):
@@ -126,6 +137,44 @@ class JsonOfOneRun(Folder):
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertEqual(result.stdout, b"")
                 self.assertNotEqual(result.stderr, b"")
+
+
+class Repeats(Folder):
+    """--repeat: one report with the median and the spread of the runs, in
+    every form; the output is that of one run."""
+
+    def test_every_form_reports_the_median_and_the_spread(self):
+        output = os.path.join(self.dir, "output.bin")
+        args = ["-m", "ctr", "-i", self.input, "-o", output, "--repeat", "5"]
+        obj = json.loads(run(args + ["-f", "json"]).stdout)
+        self.assertEqual(obj["runs"], 5)
+        self.assertLessEqual(obj["library_seconds_min"], obj["library_seconds"])
+        self.assertLessEqual(obj["library_seconds"], obj["library_seconds_max"])
+        if obj["library_seconds_min"] > 0:
+            self.assertAlmostEqual(obj["rate_mb_per_s_max"],
+                                   100_000 / obj["library_seconds_min"] / 1e6,
+                                   delta=obj["rate_mb_per_s_max"] * 1e-3)
+        # CTR twice over the output gives the input back: the output holds
+        # one run's result, not five.
+        with open(output, "rb") as f:
+            once = f.read()
+        back = os.path.join(self.dir, "back.bin")
+        self.assertEqual(run(["-m", "ctr", "-i", output, "-o", back]).returncode, 0)
+        with open(back, "rb") as f, open(self.input, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        self.assertEqual(len(once), 100_000)
+
+        rows = list(csv.reader(io.StringIO(run(args + ["-f", "csv"]).stdout.decode(),
+                                           newline="")))
+        self.assertEqual(rows[0], FIELDS)
+        row = dict(zip(FIELDS, rows[1]))
+        self.assertEqual(row["runs"], "5")
+        self.assertLessEqual(float(row["library_seconds_min"]),
+                             float(row["library_seconds_max"]))
+
+        text = run(args).stdout.decode()
+        self.assertIn("\nRuns: 5; library time median ", text)
+        self.assertTrue(text.startswith("[CTR"), text)
 
 
 class CsvOfOneRun(Folder):

@@ -661,6 +661,78 @@ TEST_F(CliHostile, SweepFolders) {
 
 // Data written to standard output stays clean: the result text goes to
 // standard error then.
+// --repeat runs the same job again only where that leaves the data as one
+// run would: never in place, never onto standard output; a signal stops the
+// repeats as it stops one run.
+TEST_F(CliHostile, Repeats) {
+    const CliCase cases[] = {
+        {.name = "three runs",
+         .args = With(kCtr, {"--repeat", "3", "-f", "json"}),
+         .writtenFile = "out.bin",
+         .after =
+             [](const std::string&, pid_t, const Ending& ending) {
+                 EXPECT_NE(ending.out.find("\"runs\": 3"), std::string::npos) << ending.out;
+             }},
+        {.name = "in place, by the same name",
+         .args = With(kCtr, {"--repeat", "2", "--yes"}),
+         .output = "in.bin",
+         .status = 2,
+         .errHas = "--repeat 2 refused: the output is the input file"},
+        {.name = "in place, through a hard link and a path through a link",
+         .args = With(kCtr, {"--repeat=5", "-y"}),
+         .output = "here/hard.bin",
+         .status = 2,
+         .errHas = "each run in place would transform the data again"},
+        {.name = "in place, one run",
+         .args = With(kCtr, {"--repeat", "1", "--yes"}),
+         .output = "hard.bin",
+         .inputAfter = CliCase::InputAfter::Processed},
+        // The output named is where standard output goes: nothing is written.
+        {.name = "standard output",
+         .args = With(kCtr, {"--repeat", "2"}),
+         .output = "data.bin",
+         .stdoutTo = dir.file("data.bin"),
+         .status = 2,
+         .errHas = "the output is standard output",
+         .outputRemains = true,
+         .after = [](const std::string& folder, pid_t,
+                     const Ending&) { EXPECT_EQ(fs::file_size(folder + "/data.bin"), 0u); }},
+        {.name = "zero runs",
+         .args = With(kCtr, {"--repeat", "0"}),
+         .status = 2,
+         .errHas = "--repeat takes a number of runs from 1 to 1000, not '0'"},
+        {.name = "a negative count",
+         .args = With(kCtr, {"--repeat=-2"}),
+         .status = 2,
+         .errHas = "not '-2'"},
+        {.name = "no number",
+         .args = With(kCtr, {"--repeat", "twice"}),
+         .status = 2,
+         .errHas = "not 'twice'"},
+        {.name = "a huge count",
+         .args = With(kCtr, {"--repeat", "18446744073709551616"}),
+         .status = 2,
+         .errHas = "--repeat takes a number of runs from 1 to 1000"},
+        {.name = "SIGTERM during the repeats",
+         .args = With(kSlow, {"--repeat", "3"}),
+         .size = kTwoChunks,
+         .when = CliCase::When::OutputExists,
+         .action = [](CliProcess& process, const std::string&) { kill(process.pid(), SIGTERM); },
+         .status = -1,
+         .signal = SIGTERM,
+         .errHas = "the run was stopped and its output removed"},
+        {.name = "a sweep of two runs each",
+         .args = {"--sweep", "--size", "4K", "--repeat", "2", "-f", "csv"},
+         .env = kSweepTmp,
+         .after =
+             [](const std::string& folder, pid_t pid, const Ending& ending) {
+                 TmpLeftEmpty(folder, pid, ending);
+                 EXPECT_NE(ending.out.find(",2,"), std::string::npos) << ending.out;
+             }},
+    };
+    for (const CliCase& c : cases) check(c);
+}
+
 TEST_F(CliHostile, StandardOutputAsTheOutput) {
     const Bytes content = prepare({.name = "stdout", .args = {}});
     const Bytes expected = ProcessedWithDefaults(kModeCtr, content);

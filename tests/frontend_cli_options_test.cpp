@@ -115,6 +115,52 @@ TEST(ParseCommandLine, RunsNeedTheirFilesAndAKeyThatFits) {
     }
 }
 
+// --repeat takes a plain count of runs from 1 to kMaxRepeat, for one run
+// and for a sweep alike; anything else is refused, never read in part.
+TEST(ParseCommandLine, RepeatTakesACountOfRuns) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int repeat;  // 0: refused
+    };
+    const std::vector<std::string> run = {"-i", "in.bin", "-o", "o"};
+    const auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::vector<Case> cases = {
+        {run, 1},
+        {with(run, {"--repeat", "1"}), 1},
+        {with(run, {"--repeat=5"}), 5},
+        {with(run, {"--repeat", "1000"}), 1000},
+        {with(run, {"--repeat", "0007"}), 7},
+        {{"--sweep", "--size", "1M", "--repeat", "3"}, 3},
+        {with(run, {"--repeat", "0"}), 0},
+        {with(run, {"--repeat", "-3"}), 0},
+        {with(run, {"--repeat", "+3"}), 0},
+        {with(run, {"--repeat", "1001"}), 0},
+        {with(run, {"--repeat", "18446744073709551617"}), 0},
+        {with(run, {"--repeat", "99999999999999999999999"}), 0},
+        {with(run, {"--repeat", "three"}), 0},
+        {with(run, {"--repeat", "3K"}), 0},
+        {with(run, {"--repeat", "3.5"}), 0},
+        {with(run, {"--repeat", " 3"}), 0},
+        {with(run, {"--repeat", ""}), 0},
+        {with(run, {"--repeat"}), 0},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.arguments);
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        if (c.repeat == 0) {
+            EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::UsageError) << joined;
+            EXPECT_NE(parsed.error.find("--repeat"), std::string::npos) << joined << parsed.error;
+        } else {
+            ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::Run) << joined << parsed.error;
+            EXPECT_EQ(parsed.options.repeat, c.repeat) << joined;
+        }
+    }
+}
+
 TEST(ParseCommandLine, CarriesEveryChoice) {
     const ParsedCommandLine parsed =
         Parse({"-a", "camellia", "-m", "ecb-decrypt", "-k", "256", "-t", "2", "-f", "csv",

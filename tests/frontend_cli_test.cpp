@@ -219,9 +219,11 @@ TEST_F(CliFixture, OverwriteIsDeclinedWithoutATerminalAndAcceptedWithYes) {
 TEST_F(CliFixture, HelpExplainsEveryOption) {
     const Outcome o = RunCli(dir, {"--help"});
     EXPECT_EQ(o.status, 0);
-    for (const char* option : {"--algorithm", "--mode", "--key-size", "--processing", "--threads",
-                               "--key=", "--key1", "--key2", "--key3", "--iv", "--ivec", "--nonce",
-                               "--input", "--output", "--yes", "--verbose", "--help"})
+    for (const char* option : {"--algorithm", "--mode",   "--key-size", "--processing", "--threads",
+                               "--key=",      "--key1",   "--key2",     "--key3",       "--iv",
+                               "--ivec",      "--nonce",  "--input",    "--output",     "--yes",
+                               "--verbose",   "--format", "--sweep",    "--size",       "--repeat",
+                               "--help"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <map>
+#include <vector>
 
 #include "frontend_fixture.h"
+#include "run_warm_up.h"
 
 namespace {
 
@@ -124,6 +126,64 @@ void RunAndCompare(const TempDir& dir, const std::string& input, const Bytes& co
         ASSERT_EQ(written.size(), content.size()) << what;
         EXPECT_TRUE(written == expected) << what;
     }
+}
+
+// What the warm-up's calls were given, recorded by a stand-in for a library
+// call; the stand-in writes to the chaining value as CBC-MAC does.
+struct WarmUpCall {
+    std::uint32_t selector, keySize;
+    const std::uint8_t* key;
+    const std::uint8_t* schedule;
+    const std::uint8_t* data;
+    std::uint32_t length, counter;
+    bool dataWasZero;
+};
+std::vector<WarmUpCall> g_warmUpCalls;
+std::int32_t RecordWarmUpCall(const LibraryCodes& codes, const CallArgs& args) {
+    bool zero = true;
+    for (std::uint32_t i = 0; i < args.length; ++i) zero = zero && args.data[i] == 0;
+    g_warmUpCalls.push_back({codes.selector, codes.keySize, args.key, args.schedule, args.data,
+                             args.length, args.counter, zero});
+    args.mac[0] ^= 0xFF;
+    return 0;
+}
+
+// The warm-up makes the run's call with the run's codes and key, on a
+// zeroed scratch buffer of its own: the run's data and chaining value are
+// left as they were.
+TEST(WarmUp, MakesTheRunsCallOnAScratchBufferOnly) {
+    std::vector<std::uint8_t> data(4096, 0x5A);
+    const std::vector<std::uint8_t> dataBefore = data;
+    std::array<std::uint8_t, 16> chain{};
+    chain.fill(0x11);
+    const std::array<std::uint8_t, 32> key{7};
+    const std::array<std::uint8_t, 240> schedule{9};
+    CallArgs args;
+    args.key = key.data();
+    args.schedule = schedule.data();
+    args.iv = chain.data();
+    args.mac = chain.data();
+    args.data = data.data();
+    args.length = static_cast<std::uint32_t>(data.size());
+    args.counter = 12;
+    g_warmUpCalls.clear();
+    WarmUp(&RecordWarmUpCall, LibraryCodes{4, 2}, args);
+
+    ASSERT_EQ(g_warmUpCalls.size(), static_cast<std::size_t>(kWarmUpCalls));
+    for (const WarmUpCall& call : g_warmUpCalls) {
+        EXPECT_EQ(call.selector, 4u);
+        EXPECT_EQ(call.keySize, 2u);
+        EXPECT_EQ(call.key, key.data());
+        EXPECT_EQ(call.schedule, schedule.data());
+        EXPECT_NE(call.data, data.data());
+        EXPECT_EQ(call.length, kWarmUpBytes);
+        EXPECT_EQ(call.counter, 0u);
+    }
+    EXPECT_TRUE(g_warmUpCalls.front().dataWasZero);
+    EXPECT_TRUE(data == dataBefore);
+    std::array<std::uint8_t, 16> chainBefore{};
+    chainBefore.fill(0x11);
+    EXPECT_EQ(chain, chainBefore);
 }
 
 TEST(Runners, SmallFilesEveryModeBothCiphersOneAndTwoThreads) {

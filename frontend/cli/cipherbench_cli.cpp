@@ -45,13 +45,31 @@ int Run(int argc, char** argv) {
     // Data written to standard output must not get the result mixed in.
     const bool outputIsStdout = options.mode != kModeCbcMac && options.output &&
                                 platform::IsStandardOutput(*options.output);
+    // A repeated run must find the same input every time and leave one output.
+    if (options.repeat > 1 && options.mode != kModeCbcMac) {
+        const char* refusal = nullptr;
+        if (platform::SameFile(*options.input, *options.output))
+            refusal =
+                "the output is the input file, and each run in place would transform "
+                "the data again";
+        else if (outputIsStdout)
+            refusal = "the output is standard output, which would receive the data once per run";
+        if (refusal != nullptr) {
+            std::cerr << "cipherbench-cli: --repeat " << options.repeat << " refused: " << refusal
+                      << "; repeat with another output file\n";
+            return kExitUsage;
+        }
+    }
 
-    // The clock starts with the run; the total is known from its first chunk.
+    // The clock starts with the run; the total is known from its first
+    // chunk, and counts every repeated run.
     ProgressLine progress(stderr, ProgressDelay());
     progress.start(0);
-    session.dialog().m_progress = [&progress](std::int64_t done, std::int64_t total) {
-        progress.setTotal(static_cast<std::uint64_t>(total));
-        progress.update(static_cast<std::uint64_t>(done));
+    std::uint64_t doneBefore = 0;
+    session.dialog().m_progress = [&](std::int64_t done, std::int64_t total) {
+        progress.setTotal(static_cast<std::uint64_t>(total) *
+                          static_cast<std::uint64_t>(options.repeat));
+        progress.update(doneBefore + static_cast<std::uint64_t>(done));
     };
     session.setBeforeMessage([&progress] { progress.finish(); });
     // Said from the signal handler itself, over a progress line if one is
@@ -63,14 +81,28 @@ int Run(int argc, char** argv) {
     if (options.verbose)
         std::cerr << "cipherbench-cli: engine " << EngineName(options.algorithm, options.processing)
                   << "\n";
-    const std::optional<RunReport> report = session.run();
+    // Each run of --repeat stops at the first failure or end request.
+    std::vector<RunReport> runs;
+    for (int i = 0; i < options.repeat; ++i) {
+        const std::optional<RunReport> run = session.run();
+        if (!run) {
+            runs.clear();
+            break;
+        }
+        runs.push_back(*run);
+        doneBefore += run->bytes;
+        if (session.endRequest() != 0) break;
+    }
     progress.finish();
+    const std::optional<RunReport> report =
+        runs.empty() ? std::nullopt : std::optional<RunReport>(CombineRuns(runs));
 
     if (report) {
         std::string text;
         switch (options.format) {
             case OutputFormat::Text:
                 text = session.resultText() + "\n";
+                if (report->runs > 1) text += RepeatSummary(*report) + "\n";
                 break;
             case OutputFormat::Json:
                 text = JsonObject(*report) + "\n";

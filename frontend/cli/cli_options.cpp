@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "control_ids.h"
@@ -69,6 +70,14 @@ Cipherbench dialog; each defaults to the dialog's default.
                          Takes --processing and the key and IV fields;
                          not --algorithm, --mode, --key-size, --threads,
                          --output or --yes.
+      --repeat=N         time the job N times (1 to 1000, default 1) and
+                         report the median library time and rate with the
+                         spread (the fastest and the slowest run); every
+                         run reads the input and writes the output afresh.
+                         Refused with an output that is the input file (a
+                         run in place would transform the data again) or
+                         standard output. With --sweep every combination
+                         runs N times.
       --size=SIZE        size of the generated sample of --sweep, in bytes
                          or with K, M or G (KiB, MiB, GiB); default 256M,
                          at least 16 bytes and at most 68719476720 (64 GiB
@@ -98,17 +107,27 @@ program started (nohup, a background job of a script) stays ignored. With an out
 as -o /dev/stdout) the result text goes to standard error, so the data
 stays clean.
 
+Every timed run starts warm: before the clock starts, the program touches
+the pages of its working buffer and makes the run's own library call (same
+engine, mode and key) on a scratch buffer of its own, so the first run of a
+process measures what later ones do. The user's data is processed once per
+run, and only the library calls are timed.
+
 JSON fields: algorithm, mode, key_bits, processing (AES: auto, x86 or
 aes-ni; null for Camellia), engine (the library's engine for the run),
 threads (those the mode can use: 1 for CBC encryption and CBC-MAC), bytes,
 library_seconds, rate_mbps and rate_mb_per_s (from the library time; null
 when it is too short to measure), wall_seconds (the whole run with its
-file access), mac (CBC-MAC only, hexadecimal), input and output (null for
-CBC-MAC). In a sweep the input is the given file or "(generated sample)"
-and the output is null (the outputs went to the temporary folder); a run of
-a sweep that failed is listed too, with its message in the field error
-(only then present in JSON; empty in CSV otherwise). CSV has the same
-columns and error as the last.
+file access), runs (--repeat), library_seconds_min and library_seconds_max
+(the fastest and the slowest run), rate_mb_per_s_min and rate_mb_per_s_max
+(their rates; null when too short to measure), mac (CBC-MAC only,
+hexadecimal), input and output (null for CBC-MAC). With --repeat,
+library_seconds, wall_seconds and the rates are the medians of the runs.
+In a sweep the input is the given file or "(generated sample)" and the
+output is null (the outputs went to the temporary folder); a run of a sweep
+that failed is listed too, with its message in the field error (only then
+present in JSON; empty in CSV otherwise). CSV has the same columns and
+error as the last.
 
 A run or sweep that takes more than a second shows a progress line on
 standard error when standard error is a terminal (the environment variable
@@ -155,7 +174,7 @@ constexpr const char* kSingleRunOptions[] = {"algorithm", "mode",   "key-size",
                                              "threads",   "output", "yes"};
 
 Options Parse(std::vector<char*>& argv, bool& help) {
-    enum { kKey = 256, kKey1, kKey2, kKey3, kIv, kIvec, kNonce, kSize };
+    enum { kKey = 256, kKey1, kKey2, kKey3, kIv, kIvec, kNonce, kSize, kRepeat };
     static const option kLongOptions[] = {
         {"algorithm", required_argument, nullptr, 'a'},
         {"mode", required_argument, nullptr, 'm'},
@@ -176,6 +195,7 @@ Options Parse(std::vector<char*>& argv, bool& help) {
         {"format", required_argument, nullptr, 'f'},
         {"sweep", no_argument, nullptr, 's'},
         {"size", required_argument, nullptr, kSize},
+        {"repeat", required_argument, nullptr, kRepeat},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -271,6 +291,18 @@ Options Parse(std::vector<char*>& argv, bool& help) {
                         "--size takes 16 bytes to 68719476720, 64 GiB less 16 bytes, the most "
                         "that CTR can take (such as 4096, 64K, 256M, 1G)"};
                 break;
+            case kRepeat: {
+                const std::optional<std::uint64_t> count =
+                    value.find_first_not_of("0123456789") == std::string_view::npos
+                        ? ParseSize(value)
+                        : std::nullopt;
+                if (!count || *count < 1 || *count > static_cast<std::uint64_t>(kMaxRepeat))
+                    throw UsageProblem{"--repeat takes a number of runs from 1 to " +
+                                       std::to_string(kMaxRepeat) + ", not '" + std::string(value) +
+                                       "'"};
+                options.repeat = static_cast<int>(*count);
+                break;
+            }
             case 'h':
                 help = true;
                 return options;

@@ -30,7 +30,12 @@ struct Options {
     OutputFormat format = OutputFormat::Text;
     bool sweep = false;
     std::optional<std::uint64_t> sampleBytes;  // --size, for a sweep without --input
+    int repeat = 1;                            // timed runs of the job (of each job of a sweep)
 };
+
+// --repeat takes 1 to this many runs: enough for a stable median, few
+// enough that a typing slip does not start a run of hours.
+inline constexpr int kMaxRepeat = 1000;
 
 inline constexpr std::uint64_t kDefaultSampleBytes = 256ull << 20;
 inline constexpr std::uint64_t kMinSampleBytes = 16;

@@ -92,6 +92,51 @@ std::optional<double> RunReport::rateMBps() const {
     return static_cast<double>(bytes) / librarySeconds / 1e6;
 }
 
+std::optional<double> RunReport::rateMBpsMin() const {
+    if (librarySecondsMax <= 0) return std::nullopt;
+    return static_cast<double>(bytes) / librarySecondsMax / 1e6;
+}
+
+std::optional<double> RunReport::rateMBpsMax() const {
+    if (librarySecondsMin <= 0) return std::nullopt;
+    return static_cast<double>(bytes) / librarySecondsMin / 1e6;
+}
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+RunReport CombineRuns(const std::vector<RunReport>& runs) {
+    if (runs.empty()) return RunReport{};
+    RunReport combined = runs.front();
+    std::vector<double> library, wall;
+    for (const RunReport& run : runs) {
+        library.push_back(run.librarySeconds);
+        wall.push_back(run.wallSeconds);
+    }
+    combined.runs = static_cast<int>(runs.size());
+    combined.librarySeconds = Median(library);
+    combined.wallSeconds = Median(wall);
+    combined.librarySecondsMin = *std::min_element(library.begin(), library.end());
+    combined.librarySecondsMax = *std::max_element(library.begin(), library.end());
+    return combined;
+}
+
+std::string RepeatSummary(const RunReport& r) {
+    return "Runs: " + std::to_string(r.runs) + "; library time median " +
+           Number(r.librarySeconds, 7) + " s (" + Number(r.librarySecondsMin, 7) + " to " +
+           Number(r.librarySecondsMax, 7) + "); rate median " +
+           OptionalNumber(r.rateMBps(), 1, "-") + " MB/s (" +
+           OptionalNumber(r.rateMBpsMin(), 1, "-") + " to " +
+           OptionalNumber(r.rateMBpsMax(), 1, "-") + ")";
+}
+
 std::string_view AlgorithmName(std::int32_t algorithm) {
     return algorithm == kAlgorithmAes ? "aes" : "camellia";
 }
@@ -135,6 +180,8 @@ RunReport ReportFromDialog(const CCipherbenchDlg& dlg, double wallSeconds) {
     report.threads = dlg.m_threading == kMultiThread && ModeUsesThreads(dlg.m_mode) ? 2 : 1;
     report.bytes = static_cast<std::uint64_t>(dlg.m_inputSize);
     report.librarySeconds = static_cast<double>(dlg.m_cipherTime) / kTicksPerSecond;
+    report.librarySecondsMin = report.librarySeconds;
+    report.librarySecondsMax = report.librarySeconds;
     report.wallSeconds = wallSeconds;
     report.input = dlg.m_inputPath;
     if (dlg.m_mode == kModeCbcMac) {
@@ -155,6 +202,8 @@ RunReport FailedRunReport(const CCipherbenchDlg& dlg, std::uint64_t bytes, std::
     RunReport report = ReportFromDialog(dlg, 0);
     report.bytes = bytes;
     report.librarySeconds = 0;
+    report.librarySecondsMin = 0;
+    report.librarySecondsMax = 0;
     report.mac.reset();
     report.error = std::move(error);
     return report;
@@ -173,6 +222,11 @@ std::string JsonObject(const RunReport& r) {
     json += ", \"rate_mbps\": " + OptionalNumber(r.rateMbps(), 3, "null");
     json += ", \"rate_mb_per_s\": " + OptionalNumber(r.rateMBps(), 3, "null");
     json += ", \"wall_seconds\": " + Number(r.wallSeconds, 6);
+    json += ", \"runs\": " + std::to_string(r.runs);
+    json += ", \"library_seconds_min\": " + Number(r.librarySecondsMin, 7);
+    json += ", \"library_seconds_max\": " + Number(r.librarySecondsMax, 7);
+    json += ", \"rate_mb_per_s_min\": " + OptionalNumber(r.rateMBpsMin(), 3, "null");
+    json += ", \"rate_mb_per_s_max\": " + OptionalNumber(r.rateMBpsMax(), 3, "null");
     if (r.mac) json += ", \"mac\": " + JsonString(*r.mac);
     json += ", \"input\": " + JsonString(r.input);
     json += ", \"output\": " + JsonOptionalString(r.output);
@@ -190,57 +244,80 @@ std::string JsonArray(const std::vector<RunReport>& reports) {
 std::string CsvTable(const std::vector<RunReport>& reports) {
     std::string csv =
         "algorithm,mode,key_bits,processing,engine,threads,bytes,library_seconds,rate_mbps,"
-        "rate_mb_per_s,wall_seconds,mac,input,output,error\r\n";
+        "rate_mb_per_s,wall_seconds,runs,library_seconds_min,library_seconds_max,"
+        "rate_mb_per_s_min,rate_mb_per_s_max,mac,input,output,error\r\n";
     for (const RunReport& r : reports) {
         csv += std::string(AlgorithmName(r.algorithm)) + "," + std::string(ModeName(r.mode)) + "," +
                std::to_string(r.keyBits) + "," + r.processing.value_or("") + "," +
                CsvField(r.engine) + "," + std::to_string(r.threads) + "," +
                std::to_string(r.bytes) + "," + Number(r.librarySeconds, 7) + "," +
                OptionalNumber(r.rateMbps(), 3, "") + "," + OptionalNumber(r.rateMBps(), 3, "") +
-               "," + Number(r.wallSeconds, 6) + "," + r.mac.value_or("") + "," + CsvField(r.input) +
-               "," + CsvField(r.output.value_or("")) + "," + CsvField(r.error.value_or("")) +
-               "\r\n";
+               "," + Number(r.wallSeconds, 6) + "," + std::to_string(r.runs) + "," +
+               Number(r.librarySecondsMin, 7) + "," + Number(r.librarySecondsMax, 7) + "," +
+               OptionalNumber(r.rateMBpsMin(), 3, "") + "," +
+               OptionalNumber(r.rateMBpsMax(), 3, "") + "," + r.mac.value_or("") + "," +
+               CsvField(r.input) + "," + CsvField(r.output.value_or("")) + "," +
+               CsvField(r.error.value_or("")) + "\r\n";
     }
     return csv;
 }
 
 std::string TextTable(const std::vector<RunReport>& reports) {
     // Every column as wide as its widest cell, so engine names of any length
-    // keep the table aligned; text to the left, figures to the right.
+    // keep the table aligned; text to the left, figures to the right. The
+    // spread of the rates is shown when the jobs ran more than once.
     struct Column {
         const char* heading;
         bool alignLeft;
     };
-    static constexpr Column kColumns[] = {
+    const bool repeated =
+        std::any_of(reports.begin(), reports.end(), [](const RunReport& r) { return r.runs > 1; });
+    std::vector<Column> columns = {
         {"Algorithm", true},    {"Mode", true},      {"Key", false},         {"Choice", true},
         {"Engine", true},       {"Threads", false},  {"Library [s]", false}, {"Rate [MB/s]", false},
         {"Rate [Mbps]", false}, {"Wall [s]", false},
     };
-    constexpr std::size_t kColumnCount = std::size(kColumns);
-    using Row = std::array<std::string, kColumnCount>;
+    if (repeated) {
+        columns.push_back({"Runs", false});
+        columns.push_back({"Spread [MB/s]", false});
+    }
+    using Row = std::vector<std::string>;
     std::vector<Row> rows;
     Row heading;
-    for (std::size_t c = 0; c < kColumnCount; ++c) heading[c] = kColumns[c].heading;
+    for (const Column& column : columns) heading.emplace_back(column.heading);
     rows.push_back(heading);
     for (const RunReport& r : reports) {
         char seconds[32] = "failed", wall[32];
         if (!r.error) std::snprintf(seconds, sizeof seconds, "%.4f", r.librarySeconds);
         std::snprintf(wall, sizeof wall, "%.3f", r.wallSeconds);
-        rows.push_back({std::string(AlgorithmName(r.algorithm)), std::string(ModeName(r.mode)),
-                        std::to_string(r.keyBits), r.processing.value_or("-"), r.engine,
-                        std::to_string(r.threads), seconds, OptionalNumber(r.rateMBps(), 1, "-"),
-                        OptionalNumber(r.rateMbps(), 1, "-"), wall});
+        Row row = {std::string(AlgorithmName(r.algorithm)),
+                   std::string(ModeName(r.mode)),
+                   std::to_string(r.keyBits),
+                   r.processing.value_or("-"),
+                   r.engine,
+                   std::to_string(r.threads),
+                   seconds,
+                   OptionalNumber(r.rateMBps(), 1, "-"),
+                   OptionalNumber(r.rateMbps(), 1, "-"),
+                   wall};
+        if (repeated) {
+            row.push_back(std::to_string(r.runs));
+            row.push_back(r.rateMBpsMin() && r.rateMBpsMax()
+                              ? Number(*r.rateMBpsMin(), 1) + "-" + Number(*r.rateMBpsMax(), 1)
+                              : std::string("-"));
+        }
+        rows.push_back(row);
     }
-    std::array<std::size_t, kColumnCount> widths{};
+    std::vector<std::size_t> widths(columns.size());
     for (const Row& row : rows)
-        for (std::size_t c = 0; c < kColumnCount; ++c)
+        for (std::size_t c = 0; c < columns.size(); ++c)
             widths[c] = std::max(widths[c], row[c].size());
     std::string table;
     for (const Row& row : rows) {
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::string padding(widths[c] - row[c].size(), ' ');
             if (c != 0) table += ' ';
-            table += kColumns[c].alignLeft ? row[c] + padding : padding + row[c];
+            table += columns[c].alignLeft ? row[c] + padding : padding + row[c];
         }
         table += '\n';
     }

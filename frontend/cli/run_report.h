@@ -19,8 +19,11 @@ struct RunReport {
     std::string engine;                     // the library's engine for the run
     int threads = 1;                        // threads the mode can use
     std::uint64_t bytes = 0;
-    double librarySeconds = 0;       // time inside the library calls
-    double wallSeconds = 0;          // the whole run with its file access
+    double librarySeconds = 0;       // time inside the library calls (median of the runs)
+    double wallSeconds = 0;          // the whole run with its file access (median of the runs)
+    int runs = 1;                    // timed runs of the same job
+    double librarySecondsMin = 0;    // the fastest run
+    double librarySecondsMax = 0;    // the slowest run
     std::optional<std::string> mac;  // CBC-MAC, hexadecimal
     std::string input;
     std::optional<std::string> output;  // none for CBC-MAC
@@ -30,7 +33,17 @@ struct RunReport {
     // measure.
     std::optional<double> rateMbps() const;  // 10^6 bits per second
     std::optional<double> rateMBps() const;  // 10^6 bytes per second
+    // The rates of the slowest and the fastest run.
+    std::optional<double> rateMBpsMin() const;
+    std::optional<double> rateMBpsMax() const;
 };
+
+// One report for several timed runs of the same job: the median library
+// and wall times (the mean of the middle two for an even count), the
+// fastest and slowest library times, the rest from the first run.
+RunReport CombineRuns(const std::vector<RunReport>& runs);
+// The summary line of the text form for several runs.
+std::string RepeatSummary(const RunReport& report);
 
 // The engine the library runs for this algorithm and processing choice,
 // named from the same engine lists and choice as the library's dispatch.

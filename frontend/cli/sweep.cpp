@@ -258,7 +258,8 @@ int RunSweep(const Options& options) {
     session.setBeforeMessage([&progress] { progress.finish(); });
 
     const std::vector<SweepCase> cases = SweepCases();
-    const std::uint64_t total = inputBytes * cases.size();
+    const std::uint64_t total =
+        inputBytes * cases.size() * static_cast<std::uint64_t>(options.repeat);
     std::uint64_t doneBefore = 0;
     std::string label;
     session.dialog().m_progress = [&](std::int64_t done, std::int64_t) {
@@ -277,10 +278,22 @@ int RunSweep(const Options& options) {
         if (const int status = session.configure(runOptions); status != kExitSuccess) return status;
         label = Label(c);
         const int messagesBefore = session.messagesShown();
-        std::optional<RunReport> report = session.run();
-        endIfAsked(session.endRequest());
-        if (report) {
-            reports.push_back(*report);
+        // The case runs --repeat times, each run timed on its own; the
+        // first failure ends the case.
+        const std::uint64_t caseStart = doneBefore;
+        std::vector<RunReport> runs;
+        for (int i = 0; i < options.repeat; ++i) {
+            std::optional<RunReport> report = session.run();
+            endIfAsked(session.endRequest());
+            doneBefore += inputBytes;
+            if (!report) {
+                runs.clear();
+                break;
+            }
+            runs.push_back(*report);
+        }
+        if (!runs.empty()) {
+            reports.push_back(CombineRuns(runs));
         } else {
             progress.finish();
             std::cerr << "cipherbench-cli: " << Label(c) << " failed\n";
@@ -293,7 +306,7 @@ int RunSweep(const Options& options) {
             reports.push_back(failed);
             ++failures;
         }
-        doneBefore += inputBytes;
+        doneBefore = caseStart + inputBytes * static_cast<std::uint64_t>(options.repeat);
         progress.update(doneBefore, label);
     }
     progress.finish();
@@ -315,8 +328,11 @@ int RunSweep(const Options& options) {
         case OutputFormat::Text:
             WriteStandardOutput("# Sweep over " + std::to_string(inputBytes) + " bytes (" +
                                 (options.input ? *options.input : std::string("generated sample")) +
-                                "); time and rate count the library calls only\n" +
-                                TextTable(reports));
+                                "); time and rate count the library calls only" +
+                                (options.repeat > 1 ? ", each the median of " +
+                                                          std::to_string(options.repeat) + " runs"
+                                                    : std::string()) +
+                                "\n" + TextTable(reports));
             break;
     }
     return failures == 0 ? kExitSuccess : kExitRunFailed;
