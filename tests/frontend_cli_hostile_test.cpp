@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "frontend_fixture.h"
+#include "hostile_files.h"
 
 extern char** environ;
 
@@ -158,13 +159,8 @@ struct CliCase {
     int status = 0;
     int signal = 0;
     std::string errHas{};  // a piece of standard error
-    enum class InputAfter {
-        Unchanged,
-        Processed,
-        Grown,
-        Shrunk,
-        Custom
-    } inputAfter = InputAfter::Unchanged;
+    using InputAfter = hostile::InputAfter;
+    InputAfter inputAfter = InputAfter::Unchanged;
     std::string writtenFile{};  // holds the processed input afterwards
     bool outputRemains = false;
     // Further checks, given the folder, the process's id and its ending.
@@ -240,41 +236,9 @@ protected:
 
         if (c.after) c.after(folder, pid, ending);
 
-        switch (c.inputAfter) {
-            case CliCase::InputAfter::Unchanged:
-                EXPECT_EQ(FileChecksum(realInput), Checksum(content)) << "input changed";
-                break;
-            case CliCase::InputAfter::Processed:
-                EXPECT_EQ(FileChecksum(realInput),
-                          Checksum(ProcessedWithDefaults(kModeCtr, content)));
-                break;
-            case CliCase::InputAfter::Grown: {
-                const Bytes now = ReadFile(realInput);
-                ASSERT_GT(now.size(), content.size());
-                EXPECT_EQ(Checksum(Bytes(now.begin(), now.begin() + content.size())),
-                          Checksum(content));
-                break;
-            }
-            case CliCase::InputAfter::Shrunk: {
-                const Bytes now = ReadFile(realInput);
-                ASSERT_LT(now.size(), content.size());
-                EXPECT_EQ(Checksum(now),
-                          Checksum(Bytes(content.begin(), content.begin() + now.size())));
-                break;
-            }
-            case CliCase::InputAfter::Custom:
-                break;
-        }
-        EXPECT_EQ(FileChecksum(dir.file("other/in.bin")) == Checksum(otherContent),
-                  c.writtenFile != "other/in.bin");
-        if (!c.writtenFile.empty()) {
-            EXPECT_EQ(FileChecksum(resolve(c.writtenFile)),
-                      Checksum(ProcessedWithDefaults(kModeCtr, content)))
-                << c.writtenFile;
-        } else if (!c.outputRemains) {
-            EXPECT_FALSE(fs::is_regular_file(output, ec) && !fs::equivalent(output, realInput, ec))
-                << "a failed run left its output";
-        }
+        hostile::ExpectFilesAfterRun({c.inputAfter, resolve(c.writtenFile), c.outputRemains},
+                                     realInput, content, ProcessedWithDefaults(kModeCtr, content),
+                                     dir.file("other/in.bin"), otherContent, output);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include "frontend_fixture.h"
 #include "hex_text.h"
+#include "hostile_files.h"
 #include "platform/file_io.h"
 #include "platform/injected_faults.h"
 
@@ -58,13 +59,8 @@ struct HostileCase {
     std::string detail{};                 // of the last message
     bool succeeds = false;
     // The input afterwards: unchanged, processed in place, or as arranged.
-    enum class InputAfter {
-        Unchanged,
-        Processed,
-        Grown,
-        Shrunk,
-        Custom
-    } inputAfter = InputAfter::Unchanged;
+    using InputAfter = hostile::InputAfter;
+    InputAfter inputAfter = InputAfter::Unchanged;
     std::string writtenFile{};  // a file that must hold the processed input
     bool outputRemains = false;
     int endRequest = 0;
@@ -124,44 +120,10 @@ protected:
         EXPECT_EQ(b.dlg.m_endRequest, c.endRequest);
         EXPECT_EQ(b.window.ended(), c.endRequest != 0);
 
-        // The input's checksum.
-        switch (c.inputAfter) {
-            case HostileCase::InputAfter::Unchanged:
-                EXPECT_EQ(FileChecksum(realInput), Checksum(content)) << "input changed";
-                break;
-            case HostileCase::InputAfter::Processed:
-                EXPECT_EQ(FileChecksum(realInput),
-                          Checksum(ProcessedWithDefaults(c.mode, content)));
-                break;
-            case HostileCase::InputAfter::Grown: {
-                const Bytes now = ReadFile(realInput);
-                ASSERT_GT(now.size(), content.size());
-                EXPECT_EQ(Checksum(Bytes(now.begin(), now.begin() + content.size())),
-                          Checksum(content));
-                break;
-            }
-            case HostileCase::InputAfter::Shrunk: {
-                const Bytes now = ReadFile(realInput);
-                ASSERT_LT(now.size(), content.size());
-                EXPECT_EQ(Checksum(now),
-                          Checksum(Bytes(content.begin(), content.begin() + now.size())));
-                break;
-            }
-            case HostileCase::InputAfter::Custom:
-                break;
-        }
-        EXPECT_EQ(FileChecksum(dir.file("other/in.bin")) == Checksum(otherContent),
-                  c.writtenFile != "other/in.bin")
-            << "other/in.bin";
-        if (!c.writtenFile.empty()) {
-            EXPECT_EQ(FileChecksum(resolve(c.writtenFile)),
-                      Checksum(ProcessedWithDefaults(c.mode, content)))
-                << c.writtenFile;
-        } else if (!c.outputRemains && output != input && c.mode != kModeCbcMac) {
-            EXPECT_FALSE(fs::exists(output) && fs::is_regular_file(output) &&
-                         !fs::equivalent(output, realInput))
-                << "a failed run left its output";
-        }
+        hostile::ExpectFilesAfterRun({c.inputAfter, resolve(c.writtenFile),
+                                      c.outputRemains || output == input || c.mode == kModeCbcMac},
+                                     realInput, content, ProcessedWithDefaults(c.mode, content),
+                                     dir.file("other/in.bin"), otherContent, output);
     }
 };
 
