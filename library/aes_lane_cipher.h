@@ -438,38 +438,47 @@ private:
     }
 
     // chain = E(chain ^ block), one block after the other, the chain in a
-    // register throughout. In the 64-bit build round keys 1 to Nr are
-    // copied into registers before the loop; key 0, XORed into the input
-    // block off the chain's critical path, and in the 32-bit build every
-    // key, are memory operands on the wiped copy.
+    // register throughout. The chain carries nothing but the rounds: the
+    // next block and key 0 are folded into the last round's key
+    // (AESENCLAST(x, kLast ^ next ^ k0) is the next block's first round
+    // input), so no XOR waits on the previous block, and the ciphertext
+    // block itself, AESENCLAST(x, kLast), is computed beside the chain. In
+    // the 64-bit build round keys 1 to Nr-1 are copied into registers before
+    // the loop (with the state, the folded key and the ciphertext block
+    // that fills all sixteen, so no key is spilled to the stack); the last
+    // key, used off the chain, and in the 32-bit build every key, are memory
+    // operands on the wiped copy.
     template <u32 kRounds, bool kWriteBlocks>
     void serialCbc(u8* chainBytes, const u8* in, u8* out, std::size_t blocks) const {
+        if (blocks == 0) return;
 #if defined(__x86_64__)
-        Block k[kRounds + 1];
-#pragma GCC unroll 15
-        for (u32 r = 1; r <= kRounds; ++r) k[r] = keys_.at(r);
-#endif
-        Block chain = loadBlock(chainBytes);
-        for (; blocks != 0; --blocks, in += 16) {
-            Block whitened = _mm_xor_si128(loadBlock(in), keys_.at(0));
-            // Keeps the compiler from reassociating the two XORs, which
-            // would put both on the chain's critical path.
-            opaque(whitened);
-            chain = _mm_xor_si128(chain, whitened);
-#if defined(__x86_64__)
+        Block k[kRounds];
 #pragma GCC unroll 14
-            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, k[r]);
-            chain = _mm_aesenclast_si128(chain, k[kRounds]);
+        for (u32 r = 1; r < kRounds; ++r) k[r] = keys_.at(r);
+        const auto key = [&](u32 r) { return r < kRounds ? k[r] : keys_.at(r); };
 #else
-#pragma GCC unroll 14
-            for (u32 r = 1; r < kRounds; ++r) chain = _mm_aesenc_si128(chain, keys_.at(r));
-            chain = _mm_aesenclast_si128(chain, keys_.at(kRounds));
+        const auto key = [&](u32 r) { return keys_.at(r); };
 #endif
+        Block state =
+            _mm_xor_si128(loadBlock(chainBytes), _mm_xor_si128(loadBlock(in), keys_.at(0)));
+        for (;; in += 16) {
+#pragma GCC unroll 14
+            for (u32 r = 1; r < kRounds; ++r) state = _mm_aesenc_si128(state, key(r));
+            if (--blocks == 0) break;
+            // Off the chain: the folded last-round key of this block.
+            Block folded = _mm_xor_si128(loadBlock(in + 16), keys_.at(0));
+            folded = _mm_xor_si128(folded, key(kRounds));
+            // Keeps the compiler from turning the folded key back into XORs
+            // on the chain.
+            opaque(folded);
             if constexpr (kWriteBlocks) {
-                storeBlock(out, chain);
+                storeBlock(out, _mm_aesenclast_si128(state, key(kRounds)));
                 out += 16;
             }
+            state = _mm_aesenclast_si128(state, folded);
         }
+        const Block chain = _mm_aesenclast_si128(state, key(kRounds));
+        if constexpr (kWriteBlocks) storeBlock(out, chain);
         storeBlock(chainBytes, chain);
     }
 };
