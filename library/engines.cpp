@@ -1,7 +1,7 @@
 #include "engines.h"
 
 #include "aes_routine_table.h"
-#include "camellia_engine.h"
+#include "camellia_routine_table.h"
 
 namespace blockforge {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "aes_engines.h"
-#include "camellia_engine.h"
 #include "camellia_key_schedule.h"
+#include "camellia_routine_table.h"
 
 namespace {
 
