@@ -7,8 +7,9 @@ namespace blockforge {
 
 namespace {
 
-#define BLOCKFORGE_ENGINE_WITH_ROUTINES(name, selector, capabilities, extended, routines) \
-    EngineRow{{name, selector, capabilities, extended}, &routines},
+#define BLOCKFORGE_ENGINE_WITH_ROUTINES(name, batchBlocks, selector, capabilities, extended, \
+                                        routines)                                            \
+    EngineRow{{name, selector, capabilities, extended}, batchBlocks, &routines},
 
 constexpr EngineRow kAesEngines[] = {BLOCKFORGE_AES_ENGINES(BLOCKFORGE_ENGINE_WITH_ROUTINES)};
 constexpr EngineRow kCamelliaEngines[] = {

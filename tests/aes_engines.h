@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@ namespace aes_test {
 struct AesEngine {
     const char* name;
     const blockforge::CipherRoutineTable* routines;
+    std::uint32_t batchBlocks;  // the row's: blocks in the engine's widest batch
 };
 
 inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::EngineRow> rows) {
@@ -28,7 +30,7 @@ inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::Engine
     std::vector<AesEngine> engines;
     for (const blockforge::EngineRow& row : rows)
         if (blockforge::engineRuns(row.needs, blockforge::kAutomaticSelector, here))
-            engines.push_back({row.needs.name, row.routines});
+            engines.push_back({row.needs.name, row.routines, row.batchBlocks});
     return engines;
 }
 
