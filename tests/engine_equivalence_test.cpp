@@ -236,18 +236,21 @@ TEST_P(EngineEquivalence, LargeBuffers) {
     compare({65536 + 13, 262144 + 5, (1u << 20) + 16 * 37 + 5}, exportKeySizes());
 }
 
-// Input and output at every kind of misalignment, separately and together,
-// over three batches and a partial block.
+// Input and output at every kind of misalignment, separately and together:
+// a call shorter than a batch, which runs on the tail code alone, and one
+// of three and six batches and a partial block.
 TEST_P(EngineEquivalence, UnalignedBuffers) {
-    const u32 length = 16 * 3 * batch() + 21;
+    const u32 w = batch();
     for (const ModeRoutine& routine : modeRoutines()) {
         for (u32 keySize : exportKeySizes()) {
             const Material m = material(keySize, 7);
-            const Bytes input = randomBytes(rng_, length);
-            for (std::size_t offset : {0, 1, 3, 8, 15, 17, 33}) {
-                for (Output where : {Output::Separate, Output::InPlace}) {
-                    expectSame(routine, m, input, where, {offset, 64 - offset});
-                    if (HasFatalFailure()) return;
+            for (u32 length : {16 * (w - 1) + 7, 16 * 3 * w + 21, 16 * 6 * w + 21}) {
+                const Bytes input = randomBytes(rng_, length);
+                for (std::size_t offset : {0, 1, 3, 8, 15, 17, 33}) {
+                    for (Output where : {Output::Separate, Output::InPlace}) {
+                        expectSame(routine, m, input, where, {offset, 64 - offset});
+                        if (HasFatalFailure()) return;
+                    }
                 }
             }
         }
