@@ -22,7 +22,9 @@ namespace aes_test {
 struct AesEngine {
     const char* name;
     const blockforge::CipherRoutineTable* routines;
-    std::uint32_t batchBlocks;  // the row's: blocks in the engine's widest batch
+    // The row's blocks in the engine's widest batch; 0 for the exports seen
+    // as a routine table, which are no one engine.
+    std::uint32_t batchBlocks;
 };
 
 inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::EngineRow> rows) {
