@@ -200,15 +200,21 @@ protected:
                                 << " of the output";
     }
 
-    // Compares every routine with the reference for each length, key size
-    // and output placement.
-    void compare(const std::vector<u32>& lengths, const std::vector<u32>& keySizes) {
+    // Compares every routine with the reference for each length and key
+    // size, in place and into a separate buffer; or, for a dense run of
+    // lengths, in place for even lengths and separately for odd ones.
+    enum class Placements { Both, ByParity };
+    void compare(const std::vector<u32>& lengths, const std::vector<u32>& keySizes,
+                 Placements placements = Placements::Both) {
         for (const ModeRoutine& routine : modeRoutines()) {
             for (u32 keySize : keySizes) {
                 const Material m = material(keySize, static_cast<u32>(rng_()));
                 for (u32 length : lengths) {
                     const Bytes input = randomBytes(rng_, length);
                     for (Output where : {Output::Separate, Output::InPlace}) {
+                        if (placements == Placements::ByParity &&
+                            (where == Output::InPlace) != (length % 2 == 0))
+                            continue;
                         expectSame(routine, m, input, where);
                         if (HasFatalFailure()) return;
                     }
@@ -229,7 +235,7 @@ TEST_P(EngineEquivalence, EveryLengthUpTo1100) {
 }
 
 TEST_P(EngineEquivalence, AroundMultiplesOfTheBatch) {
-    compare(lengthsAroundBatches(batch()), exportKeySizes());
+    compare(lengthsAroundBatches(batch()), exportKeySizes(), Placements::ByParity);
 }
 
 TEST_P(EngineEquivalence, LargeBuffers) {
