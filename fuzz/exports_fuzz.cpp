@@ -2,10 +2,13 @@
 // parameterised by the input (operation, cipher, key size and selector
 // codes including rejected ones, key, chaining values, counter, length,
 // in place or into a separate buffer, offsets), compared with OpenSSL's
-// EVP ciphers. OpenSSL has no residual-block tail, zero-padded CBC-MAC or
-// this counter block, so the reference builds them from its ECB and CBC.
-// Any difference, a write outside the output, a changed input or a
-// rejected call that touched a buffer aborts with a description.
+// EVP ciphers. One input byte picks what runs a call the exports accept:
+// the export itself (its checks and the dispatch's choice) or the same
+// routine of any engine row of the cipher that this processor runs, so
+// every engine is compared, not only the one the dispatch prefers. OpenSSL has no residual-block
+// tail, zero-padded CBC-MAC or this counter block, so the reference builds them from its ECB and
+// CBC. Any difference, a write outside the output, a changed input or a rejected call that touched
+// a buffer aborts with a description.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <openssl/evp.h>
 
@@ -16,10 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "blockforge.h"
+#include "cpu_features.h"
+#include "engines.h"
 
 namespace {
 
@@ -207,6 +213,52 @@ std::int32_t Invoke(const Call& c, const std::uint8_t* schedule, const std::uint
     return -2;
 }
 
+// The engine rows of a cipher that this processor runs.
+const std::vector<const blockforge::EngineRow*>& RunnableRows(Cipher cipher) {
+    static const auto rowsOf = [](std::span<const blockforge::EngineRow> rows) {
+        const blockforge::CpuFeatures here = blockforge::probeCpuFeatures();
+        std::vector<const blockforge::EngineRow*> runnable;
+        for (const blockforge::EngineRow& row : rows)
+            if (blockforge::engineRuns(row.needs, blockforge::kAutomaticSelector, here))
+                runnable.push_back(&row);
+        return runnable;
+    };
+    static const auto aes = rowsOf(blockforge::aesEngines());
+    static const auto camellia = rowsOf(blockforge::camelliaEngines());
+    return cipher == Cipher::Aes ? aes : camellia;
+}
+
+// The same call made on an engine's routine table directly; the routines
+// take checked arguments only, so rejected calls always go through the
+// exports.
+void InvokeRow(const blockforge::CipherRoutineTable& r, const Call& c, const std::uint8_t* schedule,
+               const std::uint8_t* iv, const std::uint8_t* in, std::uint8_t* out,
+               std::uint32_t length) {
+    const std::uint8_t* k = c.expanded ? schedule : c.key.data();
+    const std::uint32_t n = c.keySize;
+    switch (c.mode) {
+        case Mode::CbcEncrypt:
+            return c.expanded ? r.CBC_encryptExp(n, k, iv, in, out, length)
+                              : r.CBC_encrypt(n, k, iv, in, out, length);
+        case Mode::CbcDecrypt:
+            return c.expanded ? r.CBC_decryptExp(n, k, iv, in, out, length)
+                              : r.CBC_decrypt(n, k, iv, in, out, length);
+        case Mode::CbcMac:
+            return r.CBC_mac(n, k, iv, in, out, length);
+        case Mode::EcbEncrypt:
+            return c.expanded ? r.ECB_encryptExp(n, k, in, out, length)
+                              : r.ECB_encrypt(n, k, in, out, length);
+        case Mode::EcbDecrypt:
+            return c.expanded ? r.ECB_decryptExp(n, k, in, out, length)
+                              : r.ECB_decrypt(n, k, in, out, length);
+        case Mode::Ctr:
+            return c.expanded ? r.CTR_encryptExp(n, k, c.ivec.data(), c.nonce.data(), in, out,
+                                                 length, c.counter)
+                              : r.CTR_encrypt(n, k, c.ivec.data(), c.nonce.data(), in, out, length,
+                                              c.counter);
+    }
+}
+
 // Whether the library must reject the call.
 bool MustReject(const Call& c, std::uint32_t length) {
     if (c.cipher == Cipher::Aes && c.selector > 5) return true;
@@ -255,6 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     Call c{};
     c.cipher = data.ConsumeBool() ? Cipher::Camellia : Cipher::Aes;
+    // The exports, or one of the runnable engine rows, in turn.
+    const auto& rows = RunnableRows(c.cipher);
+    const std::size_t pick = data.ConsumeIntegral<std::uint8_t>() % (rows.size() + 1);
     c.mode = static_cast<Mode>(data.ConsumeIntegralInRange(0, 5));
     c.expanded = c.mode != Mode::CbcMac && data.ConsumeBool();
     // Mostly valid codes, sometimes rejected ones.
@@ -277,15 +332,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const std::size_t keyBytes = KeyBytes(c.cipher, c.keySize);
     const bool reject = MustReject(c, length);
+    const blockforge::EngineRow* row = reject || pick == rows.size() ? nullptr : rows[pick];
 
     // The schedule from the export itself, made with the same codes.
     std::array<std::uint8_t, 272 + kSlack> schedule;
     schedule.fill(kGuard);
     if (c.expanded) {
-        const std::int32_t status =
-            c.cipher == Cipher::Aes
-                ? AES_keyExpansion(c.selector, c.keySize, c.key.data(), schedule.data())
-                : CAM_keyExpansion(c.keySize, c.key.data(), schedule.data());
+        // An engine row's schedule comes from its own key expansion.
+        std::int32_t status = 0;
+        if (row != nullptr)
+            row->routines->keyExpansion(c.keySize, c.key.data(), schedule.data());
+        else
+            status = c.cipher == Cipher::Aes
+                         ? AES_keyExpansion(c.selector, c.keySize, c.key.data(), schedule.data())
+                         : CAM_keyExpansion(c.keySize, c.key.data(), schedule.data());
         const bool badCodes = (c.cipher == Cipher::Aes && c.selector > 5) || keyBytes == 0;
         if (status != (badCodes ? -1 : 0)) Fail("keyExpansion returned " + std::to_string(status));
         if (badCodes) {
@@ -310,8 +370,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Bytes inBefore = inBuffer, outBefore = outBuffer;
     const std::array<std::uint8_t, 16> ivBefore = iv;
 
-    const std::int32_t status = Invoke(c, schedule.data(), iv.data(), in, out, length);
-    const std::string what = std::string(c.cipher == Cipher::Aes ? "AES" : "Camellia") + " mode " +
+    std::int32_t status = 0;
+    if (row != nullptr)
+        InvokeRow(*row->routines, c, schedule.data(), iv.data(), in, out, length);
+    else
+        status = Invoke(c, schedule.data(), iv.data(), in, out, length);
+    const std::string what = std::string(row != nullptr ? row->needs.name : "the exports") + ": " +
+                             std::string(c.cipher == Cipher::Aes ? "AES" : "Camellia") + " mode " +
                              std::to_string(static_cast<int>(c.mode)) +
                              (c.expanded ? " expanded" : " raw") + " selector " +
                              std::to_string(c.selector) + " keySize " + std::to_string(c.keySize) +

@@ -17,8 +17,8 @@
 
 #include "camellia_avx2_ops.h"
 #include "camellia_byte_sliced.h"
-#include "camellia_engine.h"
 #include "camellia_one_block.h"
+#include "camellia_routine_table.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__AES__))

@@ -8,9 +8,9 @@
 #include <immintrin.h>
 
 #include "camellia_byte_sliced.h"
-#include "camellia_engine.h"
 #include "camellia_gfni_avx2_ops.h"
 #include "camellia_one_block.h"
+#include "camellia_routine_table.h"
 
 #if defined(__GNUC__) && (!defined(__AVX2__) || !defined(__GFNI__))
 #error "camellia_gfni_avx2_engine.cpp is compiled with -mavx2 -mgfni (see library/CMakeLists.txt)"

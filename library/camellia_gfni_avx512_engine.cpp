@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "camellia_byte_sliced.h"
-#include "camellia_engine.h"
 #include "camellia_gfni_avx2_ops.h"
 #include "camellia_one_block.h"
+#include "camellia_routine_table.h"
 #include "camellia_sbox_affine.h"
 
 #if defined(__GNUC__) && (!defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__GFNI__))

@@ -1,12 +1,13 @@
 // The engines of each cipher as data, best first, and the one function that
 // picks an engine from the selector and the processor's features.
 //
-// A row says what an engine is called, the lowest selector that may run it
-// and the features it needs. The lists below are the only place where the
-// engines are enumerated: the library expands them with each engine's
-// routine table (engines.h), programs that only want to name the engine the
-// library runs expand them without (engine_names.h). To add an engine, add
-// a row.
+// A row says what an engine is called, how many blocks it takes at once,
+// the lowest selector that may run it and the features it needs. The lists
+// below are the only place where the engines are enumerated: the library
+// expands them with each engine's routine table (engines.h), programs that
+// only want to name the engine the library runs expand them without
+// (engine_names.h). To add an engine, add a row (and declare its file with
+// blockforge_isa_engine in library/CMakeLists.txt).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,10 @@ struct EngineRequirements {
 
 struct EngineRow {
     EngineRequirements needs;
+    // Blocks the engine runs at once in its widest batch (1: one block at a
+    // time); where a call's batches and tails change, which the engine
+    // suites test around.
+    std::uint32_t batchBlocks;
     const CipherRoutineTable* routines;  // null in the name-only lists
 };
 
@@ -68,37 +73,42 @@ inline constexpr std::uint32_t kVaes512Features =
 // The AES-NI engine's name says how many blocks it keeps in flight.
 #if defined(__x86_64__)
 #define BLOCKFORGE_AES_NI_NAME "aes-ni x8"
+#define BLOCKFORGE_AES_NI_BLOCKS 8u
 #else
 #define BLOCKFORGE_AES_NI_NAME "aes-ni x6"
+#define BLOCKFORGE_AES_NI_BLOCKS 6u
 #endif
 
-// ROW(name, lowest selector, capability bits, extended features, routine table)
+// ROW(name, batch blocks, lowest selector, capability bits, extended
+//     features, routine table)
 #if defined(__x86_64__)
-#define BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                                       \
-    ROW("vaes-512", kFirstHardwareSelector, PROC_AESNI, kVaes512Features, kAesVaes512Routines) \
-    ROW("vaes-256", kFirstHardwareSelector, PROC_AESNI, kVaes256Features, kAesVaes256Routines)
+#define BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                       \
+    ROW("vaes-512", 32u, kFirstHardwareSelector, PROC_AESNI, kVaes512Features, \
+        kAesVaes512Routines)                                                   \
+    ROW("vaes-256", 16u, kFirstHardwareSelector, PROC_AESNI, kVaes256Features, kAesVaes256Routines)
 #else
 // The 32-bit build has eight vector registers, too few for the wide
 // engines' sixteen or 32 blocks in flight.
 #define BLOCKFORGE_AES_WIDE_ENGINES(ROW)
 #endif
 
-#define BLOCKFORGE_AES_ENGINES(ROW)                                                     \
-    BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                                    \
-    ROW(BLOCKFORGE_AES_NI_NAME, kFirstHardwareSelector, PROC_AESNI, 0u, kAesNiRoutines) \
-    ROW("aes-table", 0u, 0u, 0u, kAesTableRoutines)
+#define BLOCKFORGE_AES_ENGINES(ROW)                                                               \
+    BLOCKFORGE_AES_WIDE_ENGINES(ROW)                                                              \
+    ROW(BLOCKFORGE_AES_NI_NAME, BLOCKFORGE_AES_NI_BLOCKS, kFirstHardwareSelector, PROC_AESNI, 0u, \
+        kAesNiRoutines)                                                                           \
+    ROW("aes-table", 1u, 0u, 0u, 0u, kAesTableRoutines)
 
 inline constexpr std::uint32_t kCamelliaGfniAvx512Features =
     kFeatureAvx512F | kFeatureAvx512BW | kFeatureGfni;
 inline constexpr std::uint32_t kCamelliaGfniAvx2Features = kFeatureAvx2 | kFeatureGfni;
 
 #if defined(__x86_64__)
-#define BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW)                                            \
-    ROW("camellia-gfni-avx512", kFirstHardwareSelector, 0u, kCamelliaGfniAvx512Features, \
-        camellia::kCamelliaGfniAvx512Routines)                                           \
-    ROW("camellia-gfni-avx2", kFirstHardwareSelector, 0u, kCamelliaGfniAvx2Features,     \
-        camellia::kCamelliaGfniAvx2Routines)                                             \
-    ROW("camellia-aesni-avx2", kFirstHardwareSelector, PROC_AESNI, kFeatureAvx2,         \
+#define BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW)                                                 \
+    ROW("camellia-gfni-avx512", 64u, kFirstHardwareSelector, 0u, kCamelliaGfniAvx512Features, \
+        camellia::kCamelliaGfniAvx512Routines)                                                \
+    ROW("camellia-gfni-avx2", 32u, kFirstHardwareSelector, 0u, kCamelliaGfniAvx2Features,     \
+        camellia::kCamelliaGfniAvx2Routines)                                                  \
+    ROW("camellia-aesni-avx2", 32u, kFirstHardwareSelector, PROC_AESNI, kFeatureAvx2,         \
         camellia::kCamelliaAesniAvx2Routines)
 #else
 // Likewise for Camellia's 32 and 64 blocks in flight.
@@ -107,6 +117,6 @@ inline constexpr std::uint32_t kCamelliaGfniAvx2Features = kFeatureAvx2 | kFeatu
 
 #define BLOCKFORGE_CAMELLIA_ENGINES(ROW)  \
     BLOCKFORGE_CAMELLIA_WIDE_ENGINES(ROW) \
-    ROW("camellia-table", 0u, 0u, 0u, camellia::kCamelliaTableRoutines)
+    ROW("camellia-table", 1u, 0u, 0u, 0u, camellia::kCamelliaTableRoutines)
 
 }  // namespace blockforge

@@ -8,8 +8,8 @@ namespace blockforge {
 
 namespace {
 
-#define BLOCKFORGE_ENGINE_NAME_ONLY(name, selector, capabilities, extended, routines) \
-    EngineRow{{name, selector, capabilities, extended}, nullptr},
+#define BLOCKFORGE_ENGINE_NAME_ONLY(name, batchBlocks, selector, capabilities, extended, routines) \
+    EngineRow{{name, selector, capabilities, extended}, batchBlocks, nullptr},
 
 constexpr EngineRow kAesEngineNames[] = {BLOCKFORGE_AES_ENGINES(BLOCKFORGE_ENGINE_NAME_ONLY)};
 constexpr EngineRow kCamelliaEngineNames[] = {

@@ -1,14 +1,15 @@
 #include "engines.h"
 
 #include "aes_routine_table.h"
-#include "camellia_engine.h"
+#include "camellia_routine_table.h"
 
 namespace blockforge {
 
 namespace {
 
-#define BLOCKFORGE_ENGINE_WITH_ROUTINES(name, selector, capabilities, extended, routines) \
-    EngineRow{{name, selector, capabilities, extended}, &routines},
+#define BLOCKFORGE_ENGINE_WITH_ROUTINES(name, batchBlocks, selector, capabilities, extended, \
+                                        routines)                                            \
+    EngineRow{{name, selector, capabilities, extended}, batchBlocks, &routines},
 
 constexpr EngineRow kAesEngines[] = {BLOCKFORGE_AES_ENGINES(BLOCKFORGE_ENGINE_WITH_ROUTINES)};
 constexpr EngineRow kCamelliaEngines[] = {

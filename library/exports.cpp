@@ -4,7 +4,7 @@
 
 #include "aes_key_schedule.h"
 #include "blockforge.h"
-#include "camellia_engine.h"
+#include "camellia_routine_table.h"
 #include "cpu_features.h"
 #include "engines.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@ namespace aes_test {
 struct AesEngine {
     const char* name;
     const blockforge::CipherRoutineTable* routines;
+    // The row's blocks in the engine's widest batch; 0 for the exports seen
+    // as a routine table, which are no one engine.
+    std::uint32_t batchBlocks;
 };
 
 inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::EngineRow> rows) {
@@ -28,7 +32,7 @@ inline std::vector<AesEngine> runnableEngines(std::span<const blockforge::Engine
     std::vector<AesEngine> engines;
     for (const blockforge::EngineRow& row : rows)
         if (blockforge::engineRuns(row.needs, blockforge::kAutomaticSelector, here))
-            engines.push_back({row.needs.name, row.routines});
+            engines.push_back({row.needs.name, row.routines, row.batchBlocks});
     return engines;
 }
 

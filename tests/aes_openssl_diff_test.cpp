@@ -125,8 +125,8 @@ private:
 
 std::vector<AesEngine> targets() {
     std::vector<AesEngine> all = aesEngines();
-    all.push_back({"ExportsSelector0", &ExportRoutines<0>::table});
-    all.push_back({"ExportsSelector5", &ExportRoutines<5>::table});
+    all.push_back({"ExportsSelector0", &ExportRoutines<0>::table, 0});
+    all.push_back({"ExportsSelector5", &ExportRoutines<5>::table, 0});
     return all;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "blockforge.h"
-#include "camellia_engine.h"
 #include "camellia_reference.h"
+#include "camellia_routine_table.h"
 #include "test_hex.h"
 
 namespace {

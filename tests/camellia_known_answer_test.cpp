@@ -1,7 +1,8 @@
 // Camellia against published answers: the constant tables against RFC 3713's
 // S-box and F-function, the RFC 3713 Appendix A examples, the RFC 5528
 // Camellia-CTR vectors and the NESSIE ECB set, through the exports with raw
-// and expanded keys.
+// and expanded keys, and through every Camellia engine this processor runs
+// (in ECB calls of one block, a whole batch and a batch and a block).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aes_engines.h"
 #include "blockforge.h"
 #include "camellia_key_schedule.h"
 #include "camellia_reference.h"
@@ -247,5 +249,82 @@ TEST(CamelliaKnownAnswer, NessieEcbSet) {
     EXPECT_EQ(perKeySize[1], 576u);
     EXPECT_EQ(perKeySize[2], 640u);
 }
+
+// The same answers through each Camellia engine's routines: ECB in calls
+// of one block, of the engine's whole batch and of a batch and a block
+// (every block of a call the same, so each must give the answer), raw and
+// expanded key, with the engine's own key expansion; CTR with RFC 5528's
+// vectors.
+class CamelliaEngineKnownAnswer : public testing::TestWithParam<aes_test::AesEngine> {
+protected:
+    const blockforge::CamelliaRoutineTable& engine() const { return *GetParam().routines; }
+
+    void expectEcb(std::uint32_t keySize, const Bytes& key, const Bytes& plain,
+                   const Bytes& cipher) const {
+        const std::uint32_t batch = GetParam().batchBlocks;
+        std::array<std::uint8_t, cam::kCamExpandedKeyMaxBytes> schedule{};
+        engine().keyExpansion(keySize, key.data(), schedule.data());
+        for (std::uint32_t blocks : {1u, batch, batch + 1}) {
+            SCOPED_TRACE(testing::Message() << blocks << " blocks");
+            Bytes plains, ciphers;
+            for (std::uint32_t b = 0; b < blocks; ++b) {
+                plains.insert(plains.end(), plain.begin(), plain.end());
+                ciphers.insert(ciphers.end(), cipher.begin(), cipher.end());
+            }
+            const auto length = static_cast<std::uint32_t>(plains.size());
+            Bytes out(plains.size());
+            engine().ECB_encryptExp(keySize, schedule.data(), plains.data(), out.data(), length);
+            EXPECT_EQ(out, ciphers) << "expanded-key encryption";
+            engine().ECB_decryptExp(keySize, schedule.data(), ciphers.data(), out.data(), length);
+            EXPECT_EQ(out, plains) << "expanded-key decryption";
+            engine().ECB_encrypt(keySize, key.data(), plains.data(), out.data(), length);
+            EXPECT_EQ(out, ciphers) << "raw-key encryption";
+            engine().ECB_decrypt(keySize, key.data(), ciphers.data(), out.data(), length);
+            EXPECT_EQ(out, plains) << "raw-key decryption";
+        }
+    }
+};
+
+TEST_P(CamelliaEngineKnownAnswer, Rfc3713AppendixA) {
+    const Bytes plain = decode("0123456789abcdeffedcba9876543210");
+    for (const BlockExample& example : kRfc3713AppendixA) {
+        SCOPED_TRACE(example.key);
+        expectEcb(example.keySize, decode(example.key), plain, decode(example.ciphertext));
+    }
+}
+
+TEST_P(CamelliaEngineKnownAnswer, Rfc5528Ctr) {
+    for (const CtrExample& example : kRfc5528Ctr) {
+        SCOPED_TRACE(example.ciphertext);
+        const Bytes key = decode(example.key), nonce = decode(example.nonce),
+                    ivec = decode(example.ivec), plain = decode(example.plaintext);
+        const auto length = static_cast<std::uint32_t>(plain.size());
+        Bytes out(plain.size());
+        engine().CTR_encrypt(example.keySize, key.data(), ivec.data(), nonce.data(), plain.data(),
+                             out.data(), length, 0);
+        EXPECT_EQ(encode(out.data(), out.size()), example.ciphertext) << "raw key";
+        std::array<std::uint8_t, cam::kCamExpandedKeyMaxBytes> schedule{};
+        engine().keyExpansion(example.keySize, key.data(), schedule.data());
+        engine().CTR_encryptExp(example.keySize, schedule.data(), ivec.data(), nonce.data(),
+                                out.data(), out.data(), length, 0);
+        EXPECT_EQ(encode(out.data(), out.size()), example.plaintext) << "expanded key, back";
+    }
+}
+
+TEST_P(CamelliaEngineKnownAnswer, NessieEcbSet) {
+    const auto vectors =
+        readNessie(std::string(BLOCKFORGE_VECTORS_DIR) + "/camellia-nessie/camellia.txt");
+    ASSERT_EQ(vectors.size(), 512u + 576u + 640u)
+        << "vector file not found or incomplete in " << BLOCKFORGE_VECTORS_DIR
+        << " (configure with -DBLOCKFORGE_VECTORS_DIR=<the vector folder>)";
+    for (const NessieVector& v : vectors) {
+        SCOPED_TRACE(v.where + ", key " + encode(v.key.data(), v.key.size()));
+        expectEcb(v.keySize, v.key, v.plaintext, v.ciphertext);
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CamelliaEngineKnownAnswer,
+                         testing::ValuesIn(aes_test::camelliaEngines()), aes_test::engineTestName);
 
 }  // namespace

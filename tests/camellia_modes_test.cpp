@@ -14,8 +14,8 @@
 
 #include "aes_engines.h"
 #include "blockforge.h"
-#include "camellia_engine.h"
 #include "camellia_key_schedule.h"
+#include "camellia_routine_table.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "blockforge.h"
-#include "camellia_engine.h"
+#include "camellia_routine_table.h"
 #include "cpu_features.h"
 #include "engines.h"
 

@@ -419,7 +419,7 @@ TEST_P(ModeContract, RawKeyEqualsExpandedKey) {
 INSTANTIATE_TEST_SUITE_P(
     Engines, ModeContract, testing::ValuesIn(contractTargets()),
     [](const testing::TestParamInfo<ContractTarget>& info) {
-        return engineTestName({{info.param.name.c_str(), info.param.routines}, info.index});
+        return engineTestName({{info.param.name.c_str(), info.param.routines, 0}, info.index});
     });
 
 // Through the public exports: the six selectors give identical bytes, and

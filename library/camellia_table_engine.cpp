@@ -1,7 +1,6 @@
-#include "camellia_engine.h"
-
 #include "camellia_cipher.h"
 #include "camellia_key_schedule.h"
+#include "camellia_routine_table.h"
 
 namespace blockforge::camellia {
 
