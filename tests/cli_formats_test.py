@@ -30,9 +30,9 @@ MODES = ["cbc-encrypt", "cbc-decrypt", "cbc-mac", "ecb-encrypt", "ecb-decrypt", 
 PARALLEL_MODES = {"cbc-decrypt", "ecb-encrypt", "ecb-decrypt", "ctr"}
 KEY_SIZES = [128, 192, 256]
 FIELDS = ["algorithm", "mode", "key_bits", "processing", "engine", "threads", "bytes",
-          "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "runs",
-          "library_seconds_min", "library_seconds_max", "rate_mb_per_s_min",
-          "rate_mb_per_s_max", "mac", "input", "output", "error"]
+          "library_seconds", "rate_mbps", "rate_mb_per_s", "wall_seconds", "mac", "input",
+          "output", "error", "runs", "library_seconds_min", "library_seconds_max",
+          "rate_mb_per_s_min", "rate_mb_per_s_max"]
 
 
 def run(args, env=None, **kwargs):

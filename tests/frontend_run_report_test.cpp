@@ -63,11 +63,13 @@ TEST(CombineRuns, EveryFormCarriesTheRunsAndTheSpread) {
         EXPECT_NE(json.find(piece), std::string::npos) << piece << "\n" << json;
 
     const std::string csv = CsvTable({combined});
-    EXPECT_NE(csv.find("wall_seconds,runs,library_seconds_min,library_seconds_max,"
-                       "rate_mb_per_s_min,rate_mb_per_s_max,mac"),
+    // The columns of the spread come after every earlier column, so a
+    // reader that takes columns by position reads what it read before.
+    EXPECT_NE(csv.find("wall_seconds,mac,input,output,error,runs,library_seconds_min,"
+                       "library_seconds_max,rate_mb_per_s_min,rate_mb_per_s_max\r\n"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find(",3,0.0010000,0.0040000,250.000,1000.000,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",3,0.0010000,0.0040000,250.000,1000.000\r\n"), std::string::npos) << csv;
 
     EXPECT_EQ(RepeatSummary(combined),
               "Runs: 3; library time median 0.0020000 s (0.0010000 to 0.0040000); rate median "

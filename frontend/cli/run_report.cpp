@@ -244,20 +244,20 @@ std::string JsonArray(const std::vector<RunReport>& reports) {
 std::string CsvTable(const std::vector<RunReport>& reports) {
     std::string csv =
         "algorithm,mode,key_bits,processing,engine,threads,bytes,library_seconds,rate_mbps,"
-        "rate_mb_per_s,wall_seconds,runs,library_seconds_min,library_seconds_max,"
-        "rate_mb_per_s_min,rate_mb_per_s_max,mac,input,output,error\r\n";
+        "rate_mb_per_s,wall_seconds,mac,input,output,error,runs,library_seconds_min,"
+        "library_seconds_max,rate_mb_per_s_min,rate_mb_per_s_max\r\n";
     for (const RunReport& r : reports) {
         csv += std::string(AlgorithmName(r.algorithm)) + "," + std::string(ModeName(r.mode)) + "," +
                std::to_string(r.keyBits) + "," + r.processing.value_or("") + "," +
                CsvField(r.engine) + "," + std::to_string(r.threads) + "," +
                std::to_string(r.bytes) + "," + Number(r.librarySeconds, 7) + "," +
                OptionalNumber(r.rateMbps(), 3, "") + "," + OptionalNumber(r.rateMBps(), 3, "") +
-               "," + Number(r.wallSeconds, 6) + "," + std::to_string(r.runs) + "," +
+               "," + Number(r.wallSeconds, 6) + "," + r.mac.value_or("") + "," +
+               CsvField(r.input) + "," + CsvField(r.output.value_or("")) + "," +
+               CsvField(r.error.value_or("")) + "," + std::to_string(r.runs) + "," +
                Number(r.librarySecondsMin, 7) + "," + Number(r.librarySecondsMax, 7) + "," +
                OptionalNumber(r.rateMBpsMin(), 3, "") + "," +
-               OptionalNumber(r.rateMBpsMax(), 3, "") + "," + r.mac.value_or("") + "," +
-               CsvField(r.input) + "," + CsvField(r.output.value_or("")) + "," +
-               CsvField(r.error.value_or("")) + "\r\n";
+               OptionalNumber(r.rateMBpsMax(), 3, "") + "\r\n";
     }
     return csv;
 }
