@@ -275,17 +275,19 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         m_job.keySize = codes.keySize;
         m_job.call = call;
     }
-    if (m_inputSize > 0) {
-        CallArgs warmUp;
-        warmUp.key = m_key.data();
-        warmUp.schedule = schedule.data();
-        warmUp.iv = chain.data();
-        warmUp.ivec = m_ctrIvec.data();
-        warmUp.nonce = m_ctrNonce.data();
-        WarmUp(call, codes, warmUp);
-    }
-
     std::uint8_t* const buffer = m_workBuffer.get();
+    // The arguments of every chunk's call but its length and counter; the
+    // warm-up takes them as they are.
+    CallArgs args;
+    args.key = m_key.data();
+    args.schedule = schedule.data();
+    args.iv = chain.data();
+    args.mac = chain.data();
+    args.ivec = m_ctrIvec.data();
+    args.nonce = m_ctrNonce.data();
+    args.data = buffer;
+    if (m_inputSize > 0) WarmUp(call, codes, args);
+
     std::array<std::uint8_t, 16> lastCipherBlock{};
     std::uint32_t blocksBefore = 0;
     std::int64_t handled = 0;
@@ -332,14 +334,6 @@ bool CCipherbenchDlg::RunChunked(const AlgorithmCalls& calls, Mode mode, const L
         }
         if (mode != kModeCbcDecrypt) m_intervalStart = platform::TimeStamp100ns();
 
-        CallArgs args;
-        args.key = m_key.data();
-        args.schedule = schedule.data();
-        args.iv = chain.data();
-        args.mac = chain.data();
-        args.ivec = m_ctrIvec.data();
-        args.nonce = m_ctrNonce.data();
-        args.data = buffer;
         args.length = static_cast<std::uint32_t>(mine);
         args.counter = blocksBefore;
         const std::int32_t status = call(codes, args);
