@@ -126,8 +126,9 @@ library_seconds, wall_seconds and the rates are the medians of the runs.
 In a sweep the input is the given file or "(generated sample)" and the
 output is null (the outputs went to the temporary folder); a run of a sweep
 that failed is listed too, with its message in the field error (only then
-present in JSON; empty in CSV otherwise). CSV has the same columns and
-error as the last.
+present in JSON; empty in CSV otherwise). CSV has the same columns in
+the order wall_seconds, mac, input, output, error, then runs and the four
+of the spread, so that the columns before runs stay where they were.
 
 A run or sweep that takes more than a second shows a progress line on
 standard error when standard error is a terminal (the environment variable
