@@ -5,10 +5,11 @@
 // EVP ciphers. One input byte picks what runs a call the exports accept:
 // the export itself (its checks and the dispatch's choice) or the same
 // routine of any engine row of the cipher that this processor runs, so
-// every engine is compared, not only the one the dispatch prefers. OpenSSL has no residual-block
-// tail, zero-padded CBC-MAC or this counter block, so the reference builds them from its ECB and
-// CBC. Any difference, a write outside the output, a changed input or a rejected call that touched
-// a buffer aborts with a description.
+// every engine is compared, not only the one the dispatch prefers. OpenSSL
+// has no residual-block tail, zero-padded CBC-MAC or this counter block,
+// so the reference builds them from its ECB and CBC. Any difference, a
+// write outside the output, a changed input or a rejected call that
+// touched a buffer aborts with a description.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <openssl/evp.h>
 
