@@ -139,6 +139,31 @@ constexpr std::uint64_t pOfConstantB(std::uint8_t c2, std::uint8_t c3) {
     return word;
 }
 
+// The same terms without the fold, for XOR trees of three inputs: shuffle
+// k of a register gives its k-th term of output byte i in bytes i and
+// i + 8 alike, so the eight shuffles of both registers XOR straight into F
+// in both halves.
+struct FullShuffles {
+    Bytes16 a[4], b[4];
+};
+
+constexpr FullShuffles fullShuffles() {
+    FullShuffles s{};
+    for (Bytes16& t : s.a) t.fill(0x80);
+    for (Bytes16& t : s.b) t.fill(0x80);
+    for (int i = 0; i < 8; ++i) {
+        int slotA = 0, slotB = 0;
+        for (int j = 0; j < 8; ++j) {
+            if (!((kTerms[i] >> j) & 1)) continue;
+            Bytes16& table = inA(j) ? s.a[slotA++] : s.b[slotB++];
+            table[i] = table[i + 8] = positionOf(j);
+        }
+    }
+    return s;
+}
+
+inline constexpr FullShuffles kFullShuffles = fullShuffles();
+
 inline __m128i load16(const Bytes16& bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
 }
@@ -152,6 +177,31 @@ inline __m128i pFunctionXor(__m128i a, __m128i b, const __m128i (&shuffles)[4], 
         _mm_xor_si128(_mm_shuffle_epi8(b, shuffles[2]), _mm_shuffle_epi8(b, shuffles[3])));
     return _mm_xor_si128(_mm_xor_si128(t, other), _mm_shuffle_epi32(t, 0x4e));
 }
+
+#if defined(__AVX512VL__)
+// other ^ F as above, from the eight unfolded shuffles in two levels of
+// three-input XORs: every simple vector operation costs a latency on the
+// chain from round to round, and this is four fewer than the fold's.
+inline __m128i xor3(__m128i a, __m128i b, __m128i c) {
+    return _mm_ternarylogic_epi64(a, b, c, 0x96);
+}
+inline __m128i pFunctionXor(__m128i a, __m128i b, const __m128i (&shuffles)[8], __m128i other) {
+    const __m128i t0 = xor3(_mm_shuffle_epi8(a, shuffles[0]), _mm_shuffle_epi8(a, shuffles[1]),
+                            _mm_shuffle_epi8(a, shuffles[2]));
+    const __m128i t1 = xor3(_mm_shuffle_epi8(a, shuffles[3]), _mm_shuffle_epi8(b, shuffles[4]),
+                            _mm_shuffle_epi8(b, shuffles[5]));
+    const __m128i t2 =
+        xor3(_mm_shuffle_epi8(b, shuffles[6]), _mm_shuffle_epi8(b, shuffles[7]), other);
+    return xor3(t0, t1, t2);
+}
+
+inline void loadPShuffles(__m128i (&shuffles)[8]) {
+    for (int k = 0; k < 4; ++k) {
+        shuffles[k] = load16(kFullShuffles.a[k]);
+        shuffles[4 + k] = load16(kFullShuffles.b[k]);
+    }
+}
+#endif
 
 // An 8-byte half in both halves of a register, and back.
 inline __m128i twice(std::uint64_t half) { return _mm_set1_epi64x(static_cast<long long>(half)); }
@@ -174,7 +224,11 @@ inline void loadPShuffles(__m128i (&shuffles)[4], const PShuffles& from = kPShuf
 struct GfniRound {
     struct Context {
         __m128i preA, postA, preB, postB;
+#if defined(__AVX512VL__)
+        __m128i shuffles[8];
+#else
         __m128i shuffles[4];
+#endif
     };
     static Context context() {
         using sbox_affine::gfniSbox;

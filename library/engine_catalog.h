@@ -99,7 +99,7 @@ inline constexpr std::uint32_t kVaes512Features =
     ROW("aes-table", 1u, 0u, 0u, 0u, kAesTableRoutines)
 
 inline constexpr std::uint32_t kCamelliaGfniAvx512Features =
-    kFeatureAvx512F | kFeatureAvx512BW | kFeatureGfni;
+    kFeatureAvx512F | kFeatureAvx512BW | kFeatureAvx512VL | kFeatureGfni;
 inline constexpr std::uint32_t kCamelliaGfniAvx2Features = kFeatureAvx2 | kFeatureGfni;
 
 #if defined(__x86_64__)

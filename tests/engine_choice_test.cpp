@@ -83,6 +83,11 @@ const Processor kProcessors[] = {
      kVaes256,
      kCamGfniAvx2},
     {"AES-NI, AVX-512 without VAES", {kLeaf1 | PROC_AESNI, kAvx2 | kAvx512}, kAesNi, kCamAesniAvx2},
+    {"AES-NI, AVX-512 F and BW without VL, VAES, GFNI",
+     {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureAvx512F | blockforge::kFeatureAvx512BW |
+                               blockforge::kFeatureVaes | kGfni},
+     kVaes256,
+     kCamGfniAvx2},
     {"AES-NI, AVX-512F only, VAES, GFNI",
      {kLeaf1 | PROC_AESNI, kAvx2 | blockforge::kFeatureAvx512F | blockforge::kFeatureVaes | kGfni},
      kVaes256,
