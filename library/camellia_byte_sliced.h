@@ -118,6 +118,15 @@ public:
     void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
         single_.decryptBlock(in, out);
     }
+    // CBC encryption and CBC-MAC are serial: block by block on the
+    // one-block cipher, the chaining value kept in its registers.
+    void cbcEncryptBlocks(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t blocks) const {
+        single_.template cbcBlocks<true>(chain, in, out, blocks);
+    }
+    void cbcMacBlocks(std::uint8_t* state, const std::uint8_t* in, std::size_t blocks) const {
+        single_.template cbcBlocks<false>(state, in, nullptr, blocks);
+    }
 
     void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
         ecbBatch<false, false>(in, out, kLanes);

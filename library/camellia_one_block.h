@@ -354,17 +354,48 @@ public:
         const typename Round::Context context = Round::context();
         __m128i d1 = _mm_xor_si128(loadTwice(in), key(k, 0));
         __m128i d2 = _mm_xor_si128(loadTwice(in + 8), key(k, 1));
-#pragma GCC unroll 4
-        for (int g = 0; g < Groups; ++g) {
-            const int r = 2 + 8 * g;  // first round key of the group
-            sixRounds<+1>(context, k, d1, d2, r);
-            if (g + 1 < Groups) {
-                d1 = fl(d1, key(k, r + 6));
-                d2 = flInverse(d2, key(k, r + 7));
-            }
-        }
+        encryptRounds(context, k, d1, d2);
         store(out, _mm_xor_si128(d2, key(k, kWhitening)),
               _mm_xor_si128(d1, key(k, kWhitening + 1)));
+    }
+
+    // The serial loops of CBC encryption (Store: each ciphertext block to
+    // out) and of CBC-MAC over whole blocks; chain holds the chaining value
+    // on entry and on return. It stays in registers from block to block:
+    // the output whitening of one block, the next plaintext block and the
+    // input whitening are folded into one value beside the rounds, so one
+    // XOR links the blocks. Each input block is read before the output
+    // block at its place is written.
+    template <bool Store>
+    void cbcBlocks(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                   std::size_t blocks) const {
+        if (blocks == 0) return;
+        const std::uint8_t* const k = schedule();
+        const typename Round::Context context = Round::context();
+        __m128i d1 = _mm_xor_si128(loadTwice(chain), _mm_xor_si128(loadTwice(in), key(k, 0)));
+        __m128i d2 =
+            _mm_xor_si128(loadTwice(chain + 8), _mm_xor_si128(loadTwice(in + 8), key(k, 1)));
+        for (;;) {
+            encryptRounds(context, k, d1, d2);
+            if (--blocks == 0) break;
+            if constexpr (Store) {
+                store(out, _mm_xor_si128(d2, key(k, kWhitening)),
+                      _mm_xor_si128(d1, key(k, kWhitening + 1)));
+                out += 16;
+            }
+            in += 16;
+            const __m128i next1 =
+                _mm_xor_si128(loadTwice(in), _mm_xor_si128(key(k, kWhitening), key(k, 0)));
+            const __m128i next2 =
+                _mm_xor_si128(loadTwice(in + 8), _mm_xor_si128(key(k, kWhitening + 1), key(k, 1)));
+            const __m128i left = d2;
+            d2 = _mm_xor_si128(d1, next2);
+            d1 = _mm_xor_si128(left, next1);
+        }
+        const __m128i left = _mm_xor_si128(d2, key(k, kWhitening));
+        const __m128i right = _mm_xor_si128(d1, key(k, kWhitening + 1));
+        if constexpr (Store) store(out, left, right);
+        store(chain, left, right);
     }
 
     // D: the same schedule walked from its end. in may equal out.
@@ -433,6 +464,39 @@ private:
     // The right word moved into the left word's place, zero elsewhere.
     static __m128i rightWordToLeft(__m128i v) { return _mm_srli_epi64(v, 32); }
 
+#if defined(__AVX512VL__)
+    // Fewer steps on the chain: the rotation in one instruction, the
+    // rotated word shuffled into both word places at once, and
+    // right-to-left moves taken apart (shifting commutes with OR and XOR)
+    // so that three-input logic joins them.
+    static __m128i rotatedLeftWord(__m128i t) {
+        const __m128i toNumber =
+            _mm_setr_epi8(3, 2, 1, 0, -1, -1, -1, -1, 11, 10, 9, 8, -1, -1, -1, -1);
+        return _mm_rol_epi32(_mm_shuffle_epi8(t, toNumber), 1);
+    }
+    static __m128i toRightWord(__m128i number) {
+        return _mm_shuffle_epi8(
+            number, _mm_setr_epi8(-1, -1, -1, -1, 3, 2, 1, 0, -1, -1, -1, -1, 11, 10, 9, 8));
+    }
+    static __m128i toLeftWord(__m128i number) {
+        return _mm_shuffle_epi8(
+            number, _mm_setr_epi8(3, 2, 1, 0, -1, -1, -1, -1, 11, 10, 9, 8, -1, -1, -1, -1));
+    }
+    static __m128i fl(__m128i x, __m128i k) {
+        // right ^= rol1(left & kl); then left ^= right | kr, with the new
+        // right word as the old one XOR the rotated word.
+        const __m128i rotated = rotatedLeftWord(_mm_and_si128(x, k));
+        // (A ^ B) | C: the new right word, in the left word's place, OR kr.
+        const __m128i orWithKey = _mm_ternarylogic_epi64(rightWordToLeft(x), toLeftWord(rotated),
+                                                         rightWordToLeft(k), 0xbe);
+        return _mm_ternarylogic_epi64(x, toRightWord(rotated), orWithKey, 0x96);
+    }
+    static __m128i flInverse(__m128i y, __m128i k) {
+        // left ^= right | kr, as A ^ (B | C); then right ^= rol1(left & kl).
+        y = _mm_ternarylogic_epi64(y, rightWordToLeft(y), rightWordToLeft(k), 0x1e);
+        return _mm_xor_si128(y, toRightWord(rotatedLeftWord(_mm_and_si128(y, k))));
+    }
+#else
     static __m128i fl(__m128i x, __m128i k) {
         x = _mm_xor_si128(x, rotatedLeftWordToRight(_mm_and_si128(x, k)));
         return _mm_xor_si128(x, rightWordToLeft(_mm_or_si128(x, k)));
@@ -440,6 +504,21 @@ private:
     static __m128i flInverse(__m128i y, __m128i k) {
         y = _mm_xor_si128(y, rightWordToLeft(_mm_or_si128(y, k)));
         return _mm_xor_si128(y, rotatedLeftWordToRight(_mm_and_si128(y, k)));
+    }
+#endif
+
+    // The rounds and FL layers of E between the whitenings.
+    static void encryptRounds(const typename Round::Context& context, const std::uint8_t* k,
+                              __m128i& d1, __m128i& d2) {
+#pragma GCC unroll 4
+        for (int g = 0; g < Groups; ++g) {
+            const int r = 2 + 8 * g;  // first round key of the group
+            sixRounds<+1>(context, k, d1, d2, r);
+            if (g + 1 < Groups) {
+                d1 = fl(d1, key(k, r + 6));
+                d2 = flInverse(d2, key(k, r + 7));
+            }
+        }
     }
 
     // As CamelliaCipher::sixRounds: the value carried from round to round
