@@ -26,3 +26,46 @@ endif()
 add_executable(win32_clock_test win32_clock_test.cpp)
 target_link_libraries(win32_clock_test PRIVATE cipherbench_logic GTest::gtest_main)
 blockforge_gtests(win32_clock_test)
+
+# The console control handler of the signal catcher: the events it takes
+# and its nesting, handed to it directly; real console events where a
+# console is.
+add_executable(win32_signal_catcher_test win32_signal_catcher_test.cpp)
+target_link_libraries(win32_signal_catcher_test PRIVATE cipherbench_logic GTest::gtest_main)
+blockforge_gtests(win32_signal_catcher_test)
+
+# cipherbench-cli.exe: its parser and reports in-process, as in the Linux
+# tree, and the program run as a process.
+foreach(test frontend_cli_options_test frontend_run_report_test)
+  add_executable(${test} ${test}.cpp)
+  target_link_libraries(${test} PRIVATE cipherbench_cli_logic GTest::gtest_main)
+  target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  blockforge_gtests(${test})
+endforeach()
+add_executable(win32_cli_test win32_cli_test.cpp)
+target_link_libraries(win32_cli_test PRIVATE text GTest::gtest_main)
+target_compile_definitions(win32_cli_test PRIVATE UNICODE _UNICODE NOMINMAX
+  CIPHERBENCH_CLI="$<TARGET_FILE:cipherbench-cli>")
+add_dependencies(win32_cli_test cipherbench-cli)
+blockforge_gtests(win32_cli_test DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 1200)
+
+# The cases that send real console events need a console, which wine gives
+# a program started on a terminal: they run once more on a pseudo-terminal
+# of script(1). (Their runs without one are skipped.)
+find_program(SCRIPT_PROGRAM script)
+if(SCRIPT_PROGRAM)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  foreach(case
+      "win32_signal_catcher_test SignalCatcher.RealCtrlCIsRecordedAndAnIgnoredOneStaysIgnored"
+      "win32_cli_test WindowsCli.CtrlCEndsASweepAndRemovesItsFolder")
+    separate_arguments(case)
+    list(GET case 0 program)
+    list(GET case 1 filter)
+    add_test(NAME ${filter}_OnATerminal
+      COMMAND ${SCRIPT_PROGRAM} -qec
+        "${emulator} $<TARGET_FILE:${program}> --gtest_color=no --gtest_filter=${filter}"
+        /dev/null)
+    set_tests_properties(${filter}_OnATerminal PROPERTIES TIMEOUT 300
+      SKIP_REGULAR_EXPRESSION "SKIPPED")
+  endforeach()
+endif()
