@@ -262,6 +262,11 @@ TEST_F(WindowsCli, RefusalsAndHelpGiveTheMessagesAndStatusesOfTheLinuxProgram) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: cipherbench-cli [OPTION]... -i INPUT [-o OUTPUT]\n", 0), 0u);
     EXPECT_EQ(help.out.find('\r'), std::string::npos) << "line feeds became CR LF";
+    // It tells of this system's temporary folder and end requests.
+    for (const char* words :
+         {"The folder is made in %TEMP%", "(by Ctrl+C, Ctrl+Break, or", "130 for\nCtrl+C"})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    EXPECT_EQ(help.out.find("TMPDIR"), std::string::npos);
 }
 
 // Names of over 300 characters with blanks and Japanese characters, as
@@ -320,7 +325,7 @@ TEST_F(WindowsCli, SweepKeepsItsFolderInTempAndRemovesIt) {
     EXPECT_EQ(full.status, 1u);
     EXPECT_EQ(full.err.rfind("cipherbench-cli: not enough room in " + Utf8(temp) + ": ", 0), 0u)
         << full.err;
-    EXPECT_NE(full.err.find("; choose a smaller --size or another TEMP\n"), std::string::npos)
+    EXPECT_NE(full.err.find("; choose a smaller --size or another TMP\n"), std::string::npos)
         << full.err;
     EXPECT_EQ(SweepFolders(temp).size(), 1u);
 }

@@ -16,7 +16,7 @@ namespace platform {
 std::string TemporaryBase();
 
 // The setting that chooses that folder, for a message that suggests
-// another: TMPDIR, or TEMP on Windows.
+// another: TMPDIR, or on Windows TMP (read before TEMP).
 const char* TemporaryBaseSetting();
 
 long CurrentProcessId();

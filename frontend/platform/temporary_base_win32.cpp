@@ -20,7 +20,7 @@ std::string TemporaryBase() {
     return text::Narrow(base);
 }
 
-const char* TemporaryBaseSetting() { return "TEMP"; }
+const char* TemporaryBaseSetting() { return "TMP"; }
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
