@@ -42,6 +42,21 @@ foreach(test frontend_cli_options_test frontend_run_report_test)
   target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   blockforge_gtests(${test})
 endforeach()
+# The command line's JSON and CSV read back with Python's own parsers, as
+# in the Linux tree: the cases that assume no POSIX system (its signals,
+# pseudo-terminals, mounts, $TMPDIR and error words), through a wrapper
+# that runs the program under the emulator.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cipherbench-cli-emulated
+  CONTENT "#!/bin/sh\nexec ${emulator} $<TARGET_FILE:cipherbench-cli> \"$@\"\n"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+add_test(NAME cli_formats COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/cli_formats_test.py
+  ${CMAKE_CURRENT_BINARY_DIR}/cipherbench-cli-emulated
+  JsonOfOneRun.test_every_algorithm_and_mode
+  JsonOfOneRun.test_errors_stay_on_stderr_with_the_exit_codes_of_help
+  CsvOfOneRun Repeats Progress.test_no_progress_line_on_a_pipe)
+set_tests_properties(cli_formats PROPERTIES TIMEOUT 1200)
+
 add_executable(win32_cli_test win32_cli_test.cpp)
 target_link_libraries(win32_cli_test PRIVATE text GTest::gtest_main)
 target_compile_definitions(win32_cli_test PRIVATE UNICODE _UNICODE NOMINMAX
@@ -54,7 +69,6 @@ blockforge_gtests(win32_cli_test DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 1200)
 # of script(1). (Their runs without one are skipped.)
 find_program(SCRIPT_PROGRAM script)
 if(SCRIPT_PROGRAM)
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
   foreach(case
       "win32_signal_catcher_test SignalCatcher.RealCtrlCIsRecordedAndAnIgnoredOneStaysIgnored"
       "win32_cli_test WindowsCli.CtrlCEndsASweepAndRemovesItsFolder")
