@@ -89,8 +89,9 @@ struct Launch {
     std::vector<std::wstring> args;
     // Variables set for the program (name, value), over the test's own.
     std::vector<std::pair<std::wstring, std::wstring>> environment;
-    // Standard output is a pipe whose reading end is already closed.
-    bool closedOutput = false;
+    // Standard output: a pipe the test reads, a pipe whose reading end is
+    // already closed, or no handle at all.
+    enum class Output { Read, ReaderGone, Missing } output = Output::Read;
     // Called once the program runs, with its process.
     void (*whileRunning)(const PROCESS_INFORMATION&) = nullptr;
 };
@@ -127,7 +128,7 @@ Outcome RunCli(const Launch& launch) {
     }
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    if (launch.closedOutput) {
+    if (launch.output != Launch::Output::Read) {
         CloseHandle(outRead);
         outRead = nullptr;
     }
@@ -137,7 +138,7 @@ Outcome RunCli(const Launch& launch) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nul;
-    startup.hStdOutput = outWrite;
+    startup.hStdOutput = launch.output == Launch::Output::Missing ? nullptr : outWrite;
     startup.hStdError = errWrite;
     std::wstring environment;
     if (!launch.environment.empty()) environment = EnvironmentWith(launch.environment);
@@ -330,20 +331,26 @@ TEST_F(WindowsCli, SweepKeepsItsFolderInTempAndRemovesIt) {
     EXPECT_EQ(SweepFolders(temp).size(), 1u);
 }
 
-// Results that cannot be written (the reader is gone) fail the program
-// with the cause, as on Linux, and the run's output file stays complete.
+// Results that cannot be written (the reader is gone, or the program was
+// started without a standard output) fail the program with the cause, as
+// on Linux; the run's output file is complete and holds the data alone
+// (a file the program opens never takes the missing stream's place).
 TEST_F(WindowsCli, StandardOutputThatCannotBeWrittenFailsTheProgram) {
-    Launch launch;
-    launch.args = {L"-m", L"ctr", L"-i", input_.wstring(), L"-o", output_.wstring()};
-    launch.closedOutput = true;
-    const Outcome o = RunCli(launch);
-    EXPECT_EQ(o.status, 1u);
-    EXPECT_EQ(
-        o.err.rfind("cipherbench-cli: the results could not be written to standard output: ", 0),
-        0u)
-        << o.err;
-    std::error_code error;
-    EXPECT_EQ(fs::file_size(output_, error), content_.size());
+    for (const Launch::Output output : {Launch::Output::ReaderGone, Launch::Output::Missing}) {
+        SCOPED_TRACE(static_cast<int>(output));
+        Launch launch;
+        launch.args = {L"-m", L"ctr", L"-i", input_.wstring(), L"-o", output_.wstring()};
+        launch.output = output;
+        const Outcome o = RunCli(launch);
+        EXPECT_EQ(o.status, 1u);
+        EXPECT_EQ(o.err.rfind(
+                      "cipherbench-cli: the results could not be written to standard output: ", 0),
+                  0u)
+            << o.err;
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(output_, error), content_.size());
+        fs::remove(output_, error);
+    }
 }
 
 // Takes the Ctrl+C meant for the program, so that the test goes on.
