@@ -356,40 +356,60 @@ TEST_F(WindowsCli, StandardOutputThatCannotBeWrittenFailsTheProgram) {
 // Takes the Ctrl+C meant for the program, so that the test goes on.
 BOOL WINAPI IgnoreCtrlC(DWORD event) { return event == CTRL_C_EVENT; }
 
-// Ctrl+C on the console during a sweep: the sweep stops, its folder is
-// removed, and the program says so and ends with 128 + SIGINT, as the
-// Linux program on SIGINT. The program shares the test's console; where
-// there is none (wine without a terminal) the event cannot be sent, and
-// the test of that name in the tree runs this on a pseudo-terminal.
-TEST_F(WindowsCli, CtrlCEndsASweepAndRemovesItsFolder) {
+// Ctrl+C on the console during a sweep or a run: the sweep's folder, or
+// the run's output, is removed, and the program says so and ends with
+// 128 + SIGINT, as the Linux program on SIGINT. The program shares the
+// test's console; where there is none (wine without a terminal) the event
+// cannot be sent, and the test of that name in the tree runs this on a
+// pseudo-terminal.
+TEST_F(WindowsCli, CtrlCEndsASweepOrARunAndRemovesWhatItMade) {
     if (GetConsoleCP() == 0 && !AllocConsole()) GTEST_SKIP() << "no console to send Ctrl+C through";
-    static fs::path s_temp;
+    // What the program makes once its catcher is in place: the sweep's
+    // folder, or the run's output file.
+    static fs::path s_temp, s_output;
     s_temp = folder_ / L"一時";
+    s_output = output_;
     fs::create_directories(s_temp);
-    Launch launch;
-    launch.args = {L"--sweep", L"--size", L"256M"};
-    launch.environment = {{L"TMP", s_temp.wstring()}, {L"TEMP", s_temp.wstring()}};
-    static bool s_sent = false;
-    s_sent = false;
-    launch.whileRunning = [](const PROCESS_INFORMATION& process) {
-        // The sweep's folder is made once its catcher is in place.
-        for (int i = 0; i < 2000 && SweepFolders(s_temp).empty(); ++i) Sleep(10);
-        SetConsoleCtrlHandler(&IgnoreCtrlC, TRUE);
-        s_sent = !SweepFolders(s_temp).empty() && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-        if (!s_sent) TerminateProcess(process.hProcess, 1);
+    // A sparse input of 1 GiB: the run is still at work when Ctrl+C comes.
+    const fs::path large = folder_ / L"大きい 入力.bin";
+    std::ofstream(large, std::ios::binary).close();
+    fs::resize_file(large, std::uintmax_t{1} << 30);
+    const struct {
+        std::vector<std::wstring> args;
+        std::string message;
+    } cases[] = {
+        {{L"--sweep", L"--size", L"256M"},
+         "cipherbench-cli: Interrupt: the sweep was stopped and its temporary folder removed\n"},
+        {{L"-m", L"ctr", L"-i", large.wstring(), L"-o", output_.wstring()},
+         "cipherbench-cli: Interrupt: the run was stopped and its output removed\n"},
     };
-    const Outcome o = RunCli(launch);
-    SetConsoleCtrlHandler(&IgnoreCtrlC, FALSE);
-    ASSERT_TRUE(s_sent) << "no sweep folder appeared, or the console refused: " << GetLastError()
-                        << "\n"
-                        << o.err;
-    EXPECT_EQ(o.status, kInterruptStatus) << o.err;
-    EXPECT_NE(o.err.find("cipherbench-cli: Interrupt: the sweep was stopped and its temporary "
-                         "folder removed\n"),
-              std::string::npos)
-        << o.err;
-    EXPECT_EQ(o.out, "");
-    EXPECT_TRUE(SweepFolders(s_temp).empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::Narrow(c.args[0]));
+        Launch launch;
+        launch.args = c.args;
+        launch.environment = {{L"TMP", s_temp.wstring()}, {L"TEMP", s_temp.wstring()}};
+        static bool s_sent = false;
+        s_sent = false;
+        launch.whileRunning = [](const PROCESS_INFORMATION& process) {
+            const auto atWork = [] {
+                return !SweepFolders(s_temp).empty() || fs::exists(s_output);
+            };
+            for (int i = 0; i < 2000 && !atWork(); ++i) Sleep(10);
+            SetConsoleCtrlHandler(&IgnoreCtrlC, TRUE);
+            s_sent = atWork() && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            if (!s_sent) TerminateProcess(process.hProcess, 1);
+        };
+        const Outcome o = RunCli(launch);
+        SetConsoleCtrlHandler(&IgnoreCtrlC, FALSE);
+        ASSERT_TRUE(s_sent) << "the program made nothing, or the console refused: "
+                            << GetLastError() << "\n"
+                            << o.err;
+        EXPECT_EQ(o.status, kInterruptStatus) << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(SweepFolders(s_temp).empty());
+        EXPECT_FALSE(fs::exists(output_));
+    }
 }
 
 }  // namespace

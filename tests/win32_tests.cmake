@@ -71,15 +71,21 @@ find_program(SCRIPT_PROGRAM script)
 if(SCRIPT_PROGRAM)
   foreach(case
       "win32_signal_catcher_test SignalCatcher.RealCtrlCIsRecordedAndAnIgnoredOneStaysIgnored"
-      "win32_cli_test WindowsCli.CtrlCEndsASweepAndRemovesItsFolder")
+      "win32_cli_test WindowsCli.CtrlCEndsASweepOrARunAndRemovesWhatItMade")
     separate_arguments(case)
     list(GET case 0 program)
     list(GET case 1 filter)
+    # The program's output goes to a file and is shown from there: wine's
+    # console redraws text with control sequences between the characters.
+    # Its exit status through the terminal and wine does not tell a program
+    # that Ctrl+C ended either: GoogleTest's own last words do.
+    set(log ${CMAKE_CURRENT_BINARY_DIR}/${filter}_OnATerminal.log)
     add_test(NAME ${filter}_OnATerminal
       COMMAND ${SCRIPT_PROGRAM} -qec
-        "${emulator} $<TARGET_FILE:${program}> --gtest_color=no --gtest_filter=${filter}"
+        "${emulator} $<TARGET_FILE:${program}> --gtest_filter=${filter} >${log} 2>&1; cat ${log}"
         /dev/null)
     set_tests_properties(${filter}_OnATerminal PROPERTIES TIMEOUT 300
+      PASS_REGULAR_EXPRESSION "PASSED" FAIL_REGULAR_EXPRESSION "FAILED"
       SKIP_REGULAR_EXPRESSION "SKIPPED")
   endforeach()
 endif()
