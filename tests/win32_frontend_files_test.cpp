@@ -25,12 +25,13 @@
 #include "platform/injected_faults.h"
 #include "platform/system_path_win32.h"
 #include "text/wide_text.h"
+#include "win32_long_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace cipherbench;
-using Bytes = std::vector<std::uint8_t>;
+using namespace win32_long_names;
 
 constexpr const char* kOverwriteQuestion = "元ファイルに上書きします！";
 constexpr const char* kOutputNotOpened = "出力ファイルがオープンできません。";
@@ -56,52 +57,6 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Files of names past MAX_PATH, through the "\\?\" form of an absolute name.
-std::wstring LongForm(const fs::path& path) { return L"\\\\?\\" + path.wstring(); }
-
-bool WriteFileOfLongName(const fs::path& path, const Bytes& bytes) {
-    HANDLE file = CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok =
-        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
-Bytes ReadFileOfLongName(const fs::path& path) {
-    HANDLE file = CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    Bytes bytes(GetFileSize(file, nullptr));
-    DWORD got = 0;
-    if (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
-        bytes.clear();
-    bytes.resize(got);
-    CloseHandle(file);
-    return bytes;
-}
-
-// Removes the folder and everything below it.
-void RemoveTreeOfLongName(const fs::path& folder) {
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTreeOfLongName(folder / name);
-            else
-                DeleteFileW(LongForm(folder / name).c_str());
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    RemoveDirectoryW(LongForm(folder).c_str());
 }
 
 class WindowsFilesTest : public ::testing::Test {
@@ -213,17 +168,8 @@ TEST_F(WindowsFilesTest, JapaneseFileNamesWork) {
 // the name fields take it, the run reads and writes it, and the output that
 // is the input under that long name is still recognised.
 TEST_F(WindowsFilesTest, NamesPastTheClassicLimitWork) {
-    // Each folder name is 40 characters, below the 255 a name may have.
-    std::wstring part;
-    while (part.size() < 40) part += L"暗号化テスト";
-    part.resize(40);
-    fs::path deep = folder_;
-    while (deep.wstring().size() < 300) {
-        deep /= part;
-        // The folders are made through the "\\?\" form: the test's own
-        // library calls take no long names.
-        ASSERT_TRUE(CreateDirectoryW(LongForm(deep).c_str(), nullptr)) << GetLastError();
-    }
+    const fs::path deep = MakeDeepFolder(folder_, 300);
+    ASSERT_FALSE(deep.empty()) << GetLastError();
     const fs::path input = deep / L"入力ファイル.bin";
     const fs::path output = deep / L"出力ファイル.bin";
     ASSERT_GT(input.wstring().size(), 300u);
@@ -250,7 +196,7 @@ TEST_F(WindowsFilesTest, NamesPastTheClassicLimitWork) {
     EXPECT_EQ(window_.messages[0].text, kOverwriteQuestion);
     EXPECT_TRUE(ReadFileOfLongName(input) == content);
 
-    RemoveTreeOfLongName(folder_ / part);
+    RemoveTreeOfLongName(folder_);
 }
 
 // What the file calls get for a name: short names as they stand, long ones

@@ -31,6 +31,9 @@ const Binary kBinaries[] = {
 #ifdef CIPHERBENCH_PROGRAM
     {CIPHERBENCH_PROGRAM, L"Cipherbench.exe", L"Cipherbench", VFT_APP},
 #endif
+#ifdef CIPHERBENCH_CLI_PROGRAM
+    {CIPHERBENCH_CLI_PROGRAM, L"cipherbench-cli.exe", L"cipherbench-cli", VFT_APP},
+#endif
 #ifdef FORGEINSTALLER_PROGRAM
     {FORGEINSTALLER_PROGRAM, L"Forgeinstaller.exe", L"Forgeinstaller", VFT_APP},
 #endif

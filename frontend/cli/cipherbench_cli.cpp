@@ -4,7 +4,6 @@
 // user would; the run button does the rest. Messages go to standard error
 // with their caption, the result to standard output as text, JSON or CSV
 // (to standard error when the output file is standard output itself).
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,8 +14,11 @@
 #include "cli/run_report.h"
 #include "cli/standard_streams.h"
 #include "cli/sweep.h"
+#include "platform/console_output.h"
+#include "platform/program_arguments.h"
 #include "platform/same_file.h"
 #include "platform/signal_catcher.h"
+#include "platform/standard_descriptors.h"
 #include "platform/terminal.h"
 
 using namespace cipherbench;
@@ -24,8 +26,8 @@ using namespace cipherbench::cli;
 
 namespace {
 
-int Run(int argc, char** argv) {
-    const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+int Run(const std::vector<std::string>& arguments) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::Help:
             WriteStandardOutput(HelpText());
@@ -117,7 +119,7 @@ int Run(int argc, char** argv) {
             WriteStandardOutput(text);
     }
     if (const int signal = session.endRequest(); signal != 0) {
-        std::cerr << "cipherbench-cli: " << strsignal(signal) << ": "
+        std::cerr << "cipherbench-cli: " << platform::SignalName(signal) << ": "
                   << (report ? "the run had finished first"
                              : "the run was stopped and its output removed")
                   << std::endl;
@@ -133,6 +135,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    HoldClosedStandardDescriptors();
-    return FinishStandardOutput(Run(argc, argv));
+    platform::HoldClosedStandardDescriptors();
+    platform::UseUtf8ConsoleOutput();
+    return FinishStandardOutput(Run(platform::ProgramArguments(argc, argv)));
 }

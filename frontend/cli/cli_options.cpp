@@ -14,7 +14,52 @@ namespace cipherbench::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
+// The passages of the help that differ between systems: where the sweep's
+// folder is made, what asks a run to end, and the statuses it ends with.
+#ifdef _WIN32
+constexpr std::string_view kHelpSweepFolder =
+    R"(                         The folder is made in %TEMP% (the folder of
+                         %TMP%, else of %TEMP%) and named after the
+                         process, so a later sweep removes one left by a
+                         sweep whose process is gone. A given input must be
+                         a regular file.
+)";
+constexpr std::string_view kHelpEndRequests =
+    R"(A run that fails or is interrupted (by Ctrl+C, Ctrl+Break, or the console
+window being closed) removes the output file it was writing. A run in place
+is finished before the program honours such a request, so the input file is
+never left half-processed (the program says so at once); if a run in place
+fails, the message says how many bytes at the start of the file were
+processed. A Ctrl+C that was ignored when the program started (start /b)
+stays ignored. With an output that is standard output itself (the file that
+standard output is redirected to) the result text goes to standard error, so
+the data stays clean.
+)";
+constexpr std::string_view kHelpSignalStatuses =
+    " (130 for\nCtrl+C, 149 for Ctrl+Break, 143 for a closed console window)";
+#else
+constexpr std::string_view kHelpSweepFolder =
+    R"(                         The folder is made in $TMPDIR (/tmp when it is
+                         unset or empty) and named after the process, so a
+                         later sweep removes one left by a sweep whose
+                         process is gone. A given input must be a regular
+                         file.
+)";
+constexpr std::string_view kHelpEndRequests =
+    R"(A run that fails or is interrupted (by SIGINT, SIGTERM, SIGHUP or any
+other signal that ends a program and can be caught) removes the output file
+it was writing. A run in place is finished before the program honours such
+a signal, so the input file is never left half-processed (the program says
+so at once); if a run in place fails, the message says how many bytes at
+the start of the file were processed. A signal that was ignored when the
+program started (nohup, a background job of a script) stays ignored. With an output that is standard output itself (such
+as -o /dev/stdout) the result text goes to standard error, so the data
+stays clean.
+)";
+constexpr std::string_view kHelpSignalStatuses = "";
+#endif
+
+constexpr std::string_view kHelpOptions =
     R"help(Usage: cipherbench-cli [OPTION]... -i INPUT [-o OUTPUT]
        cipherbench-cli --sweep [OPTION]... [-i INPUT | --size=SIZE]
 
@@ -62,12 +107,10 @@ Cipherbench dialog; each defaults to the dialog's default.
                          input: the file of --input, or a generated sample
                          of --size in a temporary folder that is removed
                          afterwards. The outputs go to that folder too.
-                         The folder is made in $TMPDIR (/tmp when it is
-                         unset or empty) and named after the process, so a
-                         later sweep removes one left by a sweep whose
-                         process is gone. A given input must be a regular
-                         file.
-                         Takes --processing and the key and IV fields;
+)help";
+
+constexpr std::string_view kHelpSweepOptions =
+    R"help(                         Takes --processing and the key and IV fields;
                          not --algorithm, --mode, --key-size, --threads,
                          --output or --yes.
       --repeat=N         time the job N times (1 to 1000, default 1) and
@@ -97,16 +140,9 @@ An output name that reaches the input file (the same name, a link to it, a
 path through links) means processing in place. Without a terminal and
 without --yes the question whether to overwrite the input file is declined.
 
-A run that fails or is interrupted (by SIGINT, SIGTERM, SIGHUP or any
-other signal that ends a program and can be caught) removes the output file
-it was writing. A run in place is finished before the program honours such
-a signal, so the input file is never left half-processed (the program says
-so at once); if a run in place fails, the message says how many bytes at
-the start of the file were processed. A signal that was ignored when the
-program started (nohup, a background job of a script) stays ignored. With an output that is standard output itself (such
-as -o /dev/stdout) the result text goes to standard error, so the data
-stays clean.
+)help";
 
+constexpr std::string_view kHelpRuns = R"help(
 Every timed run starts warm: before the clock starts, the program touches
 the pages of its working buffer and makes the run's own library call (same
 engine, mode and key) on a scratch buffer of its own, so the first run of a
@@ -139,8 +175,7 @@ report was written, 1 when it failed or was declined, or standard output
 could not be written (the reason, with the system's cause where there is
 one, is on standard error), 2 on a usage error (including a missing --input
 or --output, a field value that is not hexadecimal or is too long, and a key
-longer than the key size), 128+N when signal N ended the program.
-)help";
+longer than the key size), 128+N when signal N ended the program)help";
 
 // A usage error found while parsing; carries the message to the caller.
 struct UsageProblem {
@@ -399,6 +434,12 @@ std::optional<std::uint64_t> ParseSize(std::string_view text) {
     return value << shift;
 }
 
-std::string_view HelpText() { return kHelp; }
+std::string_view HelpText() {
+    static const std::string text = std::string(kHelpOptions) + std::string(kHelpSweepFolder) +
+                                    std::string(kHelpSweepOptions) + std::string(kHelpEndRequests) +
+                                    std::string(kHelpRuns) + std::string(kHelpSignalStatuses) +
+                                    ".\n";
+    return text;
+}
 
 }  // namespace cipherbench::cli

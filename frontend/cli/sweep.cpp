@@ -1,15 +1,8 @@
 #include "cli/sweep.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,7 +14,9 @@
 #include "cli/run_report.h"
 #include "cli/standard_streams.h"
 #include "platform/file_io.h"
+#include "platform/file_kind.h"
 #include "platform/signal_catcher.h"
+#include "platform/temporary_base.h"
 
 namespace cipherbench::cli {
 
@@ -31,41 +26,42 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kFolderPrefix = "cipherbench-sweep-";
 
-// The system's temporary folder: $TMPDIR, or /tmp when it is unset or
-// empty.
-fs::path TemporaryBase() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+// Names are UTF-8 on every system; a path made from a plain string would
+// take the ANSI code page on Windows.
+fs::path PathOf(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string NameOf(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
 }
 
 // The process id in a sweep folder's name "cipherbench-sweep-PID-XXXXXXXX";
 // none for any other name.
-std::optional<pid_t> OwnerOf(const std::string& name) {
+std::optional<long> OwnerOf(const std::string& name) {
     if (!name.starts_with(kFolderPrefix)) return std::nullopt;
     const std::string rest = name.substr(kFolderPrefix.size());
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 8) return std::nullopt;
-    pid_t pid = 0;
+    long pid = 0;
     for (std::size_t i = 0; i < dash; ++i) {
         if (rest[i] < '0' || rest[i] > '9' || pid > 99'999'999) return std::nullopt;
         pid = pid * 10 + (rest[i] - '0');
     }
-    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+    return pid > 0 ? std::optional<long>(pid) : std::nullopt;
 }
 
 // Removes the sweep folders that a sweep of this user left behind when it
 // was killed outright (SIGKILL, a power cut): folders of our name pattern,
 // owned by us, whose process is gone. Anything else stays untouched.
-void RemoveStaleFolders(const fs::path& base) {
+void RemoveStaleFolders(const std::string& base) {
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
-        const std::optional<pid_t> owner = OwnerOf(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(PathOf(base), error)) {
+        const std::optional<long> owner = OwnerOf(NameOf(entry.path().filename()));
         if (!owner) continue;
-        struct stat status;
-        if (lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-            status.st_uid != geteuid())
-            continue;
-        if (kill(*owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        if (!platform::IsOwnFolder(NameOf(entry.path()))) continue;
+        if (!platform::ProcessIsGone(*owner)) continue;  // alive, or not ours to judge
         std::error_code ignored;
         fs::remove_all(entry.path(), ignored);
     }
@@ -77,27 +73,27 @@ void RemoveStaleFolders(const fs::path& base) {
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        const fs::path base = TemporaryBase();
+        const std::string base = platform::TemporaryBase();
         RemoveStaleFolders(base);
         std::random_device random;
         std::error_code error;
         for (int attempt = 0; attempt < 100; ++attempt) {
             char name[64];
             std::snprintf(name, sizeof name, "%s%ld-%08x", kFolderPrefix.data(),
-                          static_cast<long>(getpid()), random());
-            const fs::path candidate = base / name;
+                          platform::CurrentProcessId(), random());
+            const fs::path candidate = PathOf(base) / name;
             // Made here and now, or not ours: an existing name is never taken.
             if (fs::create_directory(candidate, error)) {
                 fs::permissions(candidate, fs::perms::owner_all, error);
-                path_ = candidate.string();
+                path_ = NameOf(candidate);
                 return;
             }
             if (error) {
-                problem_ = base.string() + ": " + error.message();
+                problem_ = base + ": " + error.message();
                 return;
             }
         }
-        problem_ = "no free name in " + base.string();
+        problem_ = "no free name in " + base;
     }
     ~TemporaryFolder() { remove(); }
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -106,11 +102,11 @@ public:
     bool made() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
     const std::string& problem() const { return problem_; }
-    std::string file(const char* name) const { return (fs::path(path_) / name).string(); }
+    std::string file(const char* name) const { return NameOf(PathOf(path_) / name); }
     void remove() {
         if (path_.empty()) return;
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove_all(PathOf(path_), ignored);
         path_.clear();
     }
 
@@ -119,28 +115,22 @@ private:
     std::string problem_;
 };
 
-// Bytes free for this user in the file system of path; none if unknown.
-std::optional<std::uint64_t> FreeBytes(const std::string& path) {
-    struct statvfs info;
-    if (statvfs(path.c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
 // Why the given input cannot serve a sweep, said once here rather than by
 // every run; nothing when it can. Its size on success.
 std::optional<std::string> CheckInput(const std::string& input, std::uint64_t& bytes) {
-    struct stat status;
-    if (stat(input.c_str(), &status) != 0) return std::string(std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
+    std::uint64_t size = 0;
+    const std::optional<platform::FileKind> kind = platform::KindOf(input, size);
+    if (!kind) return platform::LastErrorText();
+    if (*kind != platform::FileKind::Regular)
         return std::string("a sweep needs a regular file as input, and this is ") +
-               (S_ISDIR(status.st_mode)    ? "a folder"
-                : S_ISFIFO(status.st_mode) ? "a FIFO"
-                : S_ISSOCK(status.st_mode) ? "a socket"
-                                           : "a device");
+               (*kind == platform::FileKind::Folder   ? "a folder"
+                : *kind == platform::FileKind::Fifo   ? "a FIFO"
+                : *kind == platform::FileKind::Socket ? "a socket"
+                                                      : "a device");
     const int fd = platform::OpenInputFile(input, false);
     if (fd < 0) return platform::LastErrorText();
     platform::CloseFile(fd);
-    bytes = static_cast<std::uint64_t>(status.st_size);
+    bytes = size;
     return std::nullopt;
 }
 
@@ -220,7 +210,7 @@ int RunSweep(const Options& options) {
         if (signal == 0) return;
         progress.finish();
         folder.remove();
-        std::cerr << "cipherbench-cli: " << strsignal(signal)
+        std::cerr << "cipherbench-cli: " << platform::SignalName(signal)
                   << ": the sweep was stopped and its temporary folder removed\n";
         platform::EndBySignal(signal);
     };
@@ -228,13 +218,14 @@ int RunSweep(const Options& options) {
     // Room for the sample and one output at a time, checked before a byte
     // is written: a sweep must not fill the disk and then fail every run.
     const std::uint64_t needed = (options.input ? 0 : inputBytes) + inputBytes;
-    if (const std::optional<std::uint64_t> free = FreeBytes(folder.path());
+    if (const std::optional<std::uint64_t> free = platform::FreeBytes(folder.path());
         free && *free < needed) {
-        std::cerr << "cipherbench-cli: not enough room in " << TemporaryBase().string()
+        std::cerr << "cipherbench-cli: not enough room in " << platform::TemporaryBase()
                   << ": the sweep needs " << needed << " bytes ("
                   << (options.input ? "one output of " : "the sample and one output, each ")
                   << inputBytes << " bytes), and " << *free
-                  << " are free; choose a smaller --size or another TMPDIR\n";
+                  << " are free; choose a smaller --size or another "
+                  << platform::TemporaryBaseSetting() << "\n";
         return kExitRunFailed;
     }
 

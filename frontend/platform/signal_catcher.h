@@ -6,10 +6,13 @@
 // place, instead of dying with a half-written file. The program then ends
 // as the signal asked. A signal that was ignored when the catcher was made
 // (nohup, a background job of a script) stays ignored: the catcher installs
-// nothing for it. Catchers may nest on the program's thread (a sweep of runs
-// around each run): the outermost one installs the recording and restores
-// the handling before it, the inner ones share its record, so a signal
-// between two runs is not lost.
+// nothing for it. On Windows the requests are the console's control
+// events, recorded as signals: Ctrl+C as SIGINT, Ctrl+Break as SIGBREAK,
+// the console window closed, log off and shut down as SIGTERM. Catchers
+// may nest on the program's thread (a sweep of runs around each run): the
+// outermost one installs the recording and restores the handling before
+// it, the inner ones share its record, so a signal between two runs is
+// not lost.
 #pragma once
 
 #include <string_view>
@@ -37,7 +40,11 @@ private:
 };
 
 // Ends the process as the signal does by default (the parent sees the
-// signal as the cause).
+// signal as the cause). Windows has no such ending: there the process
+// exits with 128 + signal, the status a POSIX shell reports for it.
 [[noreturn]] void EndBySignal(int signal);
+
+// The signal's name as the system words it ("Interrupt" for SIGINT).
+const char* SignalName(int signal);
 
 }  // namespace platform

@@ -97,4 +97,6 @@ void EndBySignal(int signal) {
     _exit(128 + signal);  // a signal whose default is not to end the process
 }
 
+const char* SignalName(int signal) { return strsignal(signal); }
+
 }  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/console_output.h"
+
+namespace platform {
+
+void UseUtf8ConsoleOutput() {}
+
+}  // namespace platform
