@@ -1,5 +1,5 @@
 # blockforge_isa_engine(<target> <source> NAMESPACE <name> FLAGS <flag>...
-#                       [WIDE] [VECTOR_ARRAYS] [SERIAL_CBC])
+#                       [WIDE] [VECTOR_ARRAYS])
 #
 # Declares one file built for extra instruction sets, the one place that
 # names it:
@@ -19,13 +19,8 @@
 #   took GCC over a minute and a half, clang over half a minute); those three
 #   checks are off for such a file. ASan still checks every load and store of
 #   the callers' buffers, UBSan the rest.
-# SERIAL_CBC: the file runs Camellia's serial CBC encryption and CBC-MAC on a
-#   one-block cipher. GCC would pair the two 64-bit halves of the chaining
-#   value into one SSE register and move them back to general registers
-#   around every block, which lengthens the serial path; SLP vectorisation is
-#   off for such a file.
 function(blockforge_isa_engine target source)
-  cmake_parse_arguments(ARG "WIDE;VECTOR_ARRAYS;SERIAL_CBC" "NAMESPACE" "FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDE;VECTOR_ARRAYS" "NAMESPACE" "FLAGS" ${ARGN})
   if(NOT ARG_NAMESPACE OR NOT ARG_FLAGS OR ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "blockforge_isa_engine(${source}): needs NAMESPACE and FLAGS, "
       "got '${ARGN}'")
@@ -37,9 +32,6 @@ function(blockforge_isa_engine target source)
   set(options ${ARG_FLAGS})
   if(ARG_VECTOR_ARRAYS AND (BLOCKFORGE_SANITIZE OR BLOCKFORGE_FUZZ))
     list(APPEND options -fno-sanitize-address-use-after-scope -fno-sanitize=null,pointer-overflow)
-  endif()
-  if(ARG_SERIAL_CBC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND options -fno-tree-slp-vectorize)
   endif()
   set_source_files_properties(${source} PROPERTIES
     COMPILE_OPTIONS "${options}"
