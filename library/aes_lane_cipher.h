@@ -4,9 +4,9 @@
 // 512-bit VAES), the last two in their engines' files. No table lookups.
 //
 // ECB, CTR and CBC decryption run kVectors registers of independent blocks
-// at once, with the round keys read from an aligned stack copy of 16 bytes
-// each (broadcast into every lane as they are loaded, which costs a wide
-// vector no more than a plain load). Fewer blocks than that, the tails of
+// at once, with the round keys read from memory as they are needed
+// (broadcast into every lane as they are loaded, which costs a wide vector
+// no more than a plain load). Fewer blocks than that, the tails of
 // the modes, run the same code on fewer registers, the last one partly
 // filled where the vector carries more than one block, so a call of n
 // blocks takes one pass through the rounds for up to kLanes blocks. A
@@ -40,11 +40,14 @@
 // in for another.
 //
 // The ciphers read the forward schedule that aesKeyExpansion writes, at any
-// address, and never write it. Decryption keys are derived from it with
-// AESIMC at the start of every decrypting call (the key order of the
-// equivalent inverse cipher, FIPS-197 5.3.5). All key copies live on the
+// address, and never write it. Encryption reads its keys from it in place.
+// Decryption keys are derived from it with AESIMC (the key order of the
+// equivalent inverse cipher, FIPS-197 5.3.5): in registers, round by
+// round, for single blocks and tails, and into a copy on the call's stack
+// when the first whole batch needs them. The few key copies live on the
 // call's stack and are wiped, and the vector registers cleared, before it
-// returns.
+// returns. A short call so makes no copy at all: its fixed cost is about
+// the latency of its rounds.
 #pragma once
 
 #include <immintrin.h>
@@ -57,6 +60,7 @@
 #include "aes_routine_table.h"
 #include "isa_namespace.h"
 #include "vector_registers.h"
+#include "wipe.h"
 
 #if defined(__GNUC__) && (!defined(__AES__) || !defined(__SSSE3__))
 #error "aes_lane_cipher.h needs -maes -mssse3 (see library/CMakeLists.txt)"
@@ -122,35 +126,75 @@ inline constexpr std::size_t kVectorsInFlight = 8;
 inline constexpr std::size_t kVectorsInFlight = 6;
 #endif
 
-// Round keys on the stack, 16-byte aligned so that AES instructions take
-// them as memory operands. On destruction the keys written are zeroed
-// through volatile stores and the vector registers, which held keys and
-// blocks, cleared.
+// The round keys a cipher reads, 16 bytes each from base: the caller's
+// forward schedule itself for encryption, so that encrypting makes no copy
+// of it that would have to be wiped, and the call's own inverse keys
+// (InverseRoundKeys) for decryption.
 struct RoundKeys {
-    Block key[kMaxRoundKeys];
+    const u8* base;
     u32 rounds;
-
-    explicit RoundKeys(u32 roundCount) : rounds(roundCount) {}
-    RoundKeys(const RoundKeys&) = delete;
-    RoundKeys& operator=(const RoundKeys&) = delete;
-    ~RoundKeys() {
-        volatile Block* wiped = key;
-        for (u32 r = 0; r <= rounds; ++r) wiped[r] = _mm_setzero_si128();
-        clearVectorRegisters();
-    }
 
     // The keys for loops that hold several blocks at once. The empty asm
     // hides where the pointer comes from, so the compiler reads the keys
-    // from this copy inside the loop instead of hoisting more of them into
+    // from memory inside the loop instead of hoisting more of them into
     // registers than there are and spilling them to stack slots that
     // nobody wipes.
-    const Block* operands() const { return opaquePointer(key); }
+    const u8* operands() const { return opaquePointer(base); }
 
     // Round key r, in every lane of a Traits vector.
     template <class Traits = Xmm>
     typename Traits::Vec at(u32 r) const {
-        return Traits::broadcast(_mm_load_si128(operands() + r));
+        return Traits::broadcast(loadBlock(operands() + 16 * r));
     }
+    template <class Traits = Xmm>
+    typename Traits::Vec last() const {
+        return at<Traits>(rounds);
+    }
+};
+
+// The decryption keys of the equivalent inverse cipher derived from the
+// forward schedule as they are needed, in registers: dk[0] = rk[Nr],
+// dk[r] = InvMixColumns(rk[Nr - r]), dk[Nr] = rk[0]. A short call runs
+// its few vectors through the rounds once, so an AESIMC per round costs
+// less than writing the inverse keys to memory (and wiping them) before
+// the first round can start.
+struct DerivedInverseKeys {
+    const u8* schedule;
+    u32 rounds;
+
+    template <class Traits = Xmm>
+    typename Traits::Vec at(u32 r) const {
+        const u8* keys = opaquePointer(schedule);
+        const Block key = loadBlock(keys + 16 * (rounds - r));
+        return Traits::broadcast(r == 0 ? key : _mm_aesimc_si128(key));
+    }
+    template <class Traits = Xmm>
+    typename Traits::Vec last() const {
+        return Traits::broadcast(loadBlock(opaquePointer(schedule)));
+    }
+};
+
+// Zeroes n round keys with one store each, through volatile stores that
+// the optimiser keeps.
+template <std::size_t N>
+inline void wipeRoundKeys(Block (&keys)[N]) {
+    volatile Block* wiped = keys;
+#pragma GCC unroll 15
+    for (std::size_t r = 0; r < N; ++r) wiped[r] = _mm_setzero_si128();
+}
+
+// Round keys copied onto the stack of one call, aligned so that AES
+// instructions take them as memory operands; zeroed on destruction.
+template <std::size_t N>
+struct StackRoundKeys {
+    alignas(16) Block key[N];
+
+    StackRoundKeys() = default;
+    StackRoundKeys(const StackRoundKeys&) = delete;
+    StackRoundKeys& operator=(const StackRoundKeys&) = delete;
+    ~StackRoundKeys() { wipeRoundKeys(key); }
+    // Key r, read from memory each time (see RoundKeys::operands).
+    Block at(std::size_t r) const { return _mm_load_si128(opaquePointer(key) + r); }
 };
 
 // Tails of up to this many blocks run on XMM registers, one block each.
@@ -255,7 +299,11 @@ public:
     static constexpr std::size_t kLanes = kVectors * kBlocksPerVector;
 
 protected:
-    explicit AesLanes(u32 rounds) : keys_(rounds) {}
+    AesLanes(const u8* keys, u32 rounds) : keys_{keys, rounds} {}
+    AesLanes(const AesLanes&) = delete;
+    AesLanes& operator=(const AesLanes&) = delete;
+    // The vector registers held keys and blocks.
+    ~AesLanes() { clearVectorRegisters(); }
 
     // Vector i of N V vectors at base; the last one only lastBlocks long if
     // kPartial.
@@ -278,27 +326,29 @@ protected:
         V::store(base + kBytes * i, v);
     }
 
-    // The rounds (all but the last) of N V vectors.
-    template <class V, bool kDecrypt, std::size_t N>
-    [[gnu::always_inline]] void vectorRounds(typename V::Vec (&b)[N]) const {
-        roundsBeforeLast<V, kDecrypt>([this](u32 r) { return keys_.template at<V>(r); },
-                                      keys_.rounds, b);
+    // The rounds (all but the last) of N V vectors with the round keys of
+    // Keys (RoundKeys or DerivedInverseKeys).
+    template <class V, bool kDecrypt, std::size_t N, class Keys>
+    [[gnu::always_inline]] static void vectorRounds(const Keys& keys, typename V::Vec (&b)[N]) {
+        roundsBeforeLast<V, kDecrypt>([&keys](u32 r) { return keys.template at<V>(r); },
+                                      keys.rounds, b);
     }
-    template <bool kDecrypt>
-    [[gnu::always_inline]] Block blockRounds(Block b) const {
+    template <bool kDecrypt, class Keys>
+    [[gnu::always_inline]] static Block blockRounds(const Keys& keys, Block b) {
         Block one[1] = {b};
-        vectorRounds<Xmm, kDecrypt>(one);
+        vectorRounds<Xmm, kDecrypt>(keys, one);
         return one[0];
     }
 
     // N V vectors through every round, in either direction.
-    template <class V, std::size_t N, bool kPartial, bool kDecrypt>
-    [[gnu::always_inline]] void ecbVectors(const u8* in, u8* out, std::size_t lastBlocks) const {
+    template <class V, std::size_t N, bool kPartial, bool kDecrypt, class Keys>
+    [[gnu::always_inline]] static void ecbVectors(const Keys& keys, const u8* in, u8* out,
+                                                  std::size_t lastBlocks) {
         typename V::Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) b[i] = loadVector<V, N, kPartial>(in, i, lastBlocks);
-        vectorRounds<V, kDecrypt>(b);
-        const typename V::Vec last = keys_.template at<V>(keys_.rounds);
+        vectorRounds<V, kDecrypt>(keys, b);
+        const typename V::Vec last = keys.template last<V>();
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             const typename V::Vec done =
@@ -338,28 +388,19 @@ public:
     using Base::kLanes;
     using Counter = NativeCounter;
 
-    AesLaneEncryptor(const u8* expandedKey, u32 rounds) : Base(rounds) {
-        for (u32 r = 0; r <= rounds; ++r) {
-            Block key = loadBlock(expandedKey + 16 * r);
-            // Keeps the compiler from turning the copy into a call of the C
-            // library's memcpy, which would leave key bytes in vector
-            // registers that this engine does not clear.
-            opaque(key);
-            keys_.key[r] = key;
-        }
-    }
+    AesLaneEncryptor(const u8* expandedKey, u32 rounds) : Base(expandedKey, rounds) {}
 
     void encryptBlock(const u8* in, u8* out) const {
-        storeBlock(out, _mm_aesenclast_si128(this->template blockRounds<false>(loadBlock(in)),
-                                             keys_.at(keys_.rounds)));
+        storeBlock(out, _mm_aesenclast_si128(
+                            Base::template blockRounds<false>(keys_, loadBlock(in)), keys_.last()));
     }
 
     void encryptLanes(const u8* in, u8* out) const {
-        this->template ecbVectors<Traits, kVectors, false, false>(in, out, kBlocksPerVector);
+        Base::template ecbVectors<Traits, kVectors, false, false>(keys_, in, out, kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            this->template ecbVectors<V, N, kPartial, false>(in, out, lastBlocks);
+            Base::template ecbVectors<V, N, kPartial, false>(keys_, in, out, lastBlocks);
         });
     }
 
@@ -380,7 +421,7 @@ public:
     // block at the end of a CTR call.
     void ctrBlock(Counter& counter, const u8* in, u8* out, std::size_t bytes) const {
         const Block keystream = _mm_aesenclast_si128(
-            this->template blockRounds<false>(counter.next()), keys_.at(keys_.rounds));
+            Base::template blockRounds<false>(keys_, counter.next()), keys_.last());
         if (bytes == 16) {
             storeBlock(out, _mm_xor_si128(keystream, loadBlock(in)));
             return;
@@ -411,8 +452,8 @@ private:
             b[i] = V::shuffle(
                 V::add(base, V::counterSteps(static_cast<u32>(1 + i * V::kBlocksPerVector))), swap);
         counter.advance(static_cast<u32>((N - 1) * V::kBlocksPerVector + lastBlocks));
-        this->template vectorRounds<V, false>(b);
-        const Vec last = keys_.template at<V>(keys_.rounds);
+        Base::template vectorRounds<V, false>(keys_, b);
+        const Vec last = keys_.template last<V>();
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             const Vec input = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
@@ -444,10 +485,13 @@ private:
     // input), so no XOR waits on the previous block, and the ciphertext
     // block itself, AESENCLAST(x, kLast), is computed beside the chain. In
     // the 64-bit build round keys 1 to Nr-1 are copied into registers before
-    // the loop (with the state, the folded key and the ciphertext block
-    // that fills all sixteen, so no key is spilled to the stack); the last
-    // key, used off the chain, and in the 32-bit build every key, are memory
-    // operands on the wiped copy.
+    // the loop, and keys 0 and Nr, used off the chain, into an aligned copy
+    // on the stack that they are read from as memory operands: with the
+    // state, the folded key and the ciphertext block that fills all sixteen
+    // registers, so no key is spilled to the stack (an unaligned operand
+    // straight from the schedule would need one more register where the
+    // build has no AVX). In the 32-bit build every key is read from the
+    // schedule.
     template <u32 kRounds, bool kWriteBlocks>
     void serialCbc(u8* chainBytes, const u8* in, u8* out, std::size_t blocks) const {
         if (blocks == 0) return;
@@ -455,18 +499,22 @@ private:
         Block k[kRounds];
 #pragma GCC unroll 14
         for (u32 r = 1; r < kRounds; ++r) k[r] = keys_.at(r);
-        const auto key = [&](u32 r) { return r < kRounds ? k[r] : keys_.at(r); };
+        StackRoundKeys<2> ends;
+        ends.key[0] = keys_.at(0);
+        ends.key[1] = keys_.at(kRounds);
+        const auto key = [&](u32 r) {
+            return r == 0 ? ends.at(0) : r < kRounds ? k[r] : ends.at(1);
+        };
 #else
         const auto key = [&](u32 r) { return keys_.at(r); };
 #endif
-        Block state =
-            _mm_xor_si128(loadBlock(chainBytes), _mm_xor_si128(loadBlock(in), keys_.at(0)));
+        Block state = _mm_xor_si128(loadBlock(chainBytes), _mm_xor_si128(loadBlock(in), key(0)));
         for (;; in += 16) {
 #pragma GCC unroll 14
             for (u32 r = 1; r < kRounds; ++r) state = _mm_aesenc_si128(state, key(r));
             if (--blocks == 0) break;
             // Off the chain: the folded last-round key of this block.
-            Block folded = _mm_xor_si128(loadBlock(in + 16), keys_.at(0));
+            Block folded = _mm_xor_si128(loadBlock(in + 16), key(0));
             folded = _mm_xor_si128(folded, key(kRounds));
             // Keeps the compiler from turning the folded key back into XORs
             // on the chain.
@@ -492,34 +540,39 @@ public:
     using Base::kBlocksPerVector;
     using Base::kLanes;
 
-    // dk[0] = rk[Nr], dk[i] = InvMixColumns(rk[Nr - i]), dk[Nr] = rk[0].
-    AesLaneDecryptor(const u8* expandedKey, u32 rounds) : Base(rounds), schedule_(expandedKey) {
-        keys_.key[0] = loadBlock(expandedKey + 16 * rounds);
-        for (u32 i = 1; i < rounds; ++i)
-            keys_.key[i] = _mm_aesimc_si128(loadBlock(expandedKey + 16 * (rounds - i)));
-        keys_.key[rounds] = loadBlock(expandedKey);
+    // The base's keys are the inverse keys on this call's stack, written
+    // when the first whole batch needs them (see laneKeys). Single blocks
+    // and tails derive theirs in registers (DerivedInverseKeys).
+    AesLaneDecryptor(const u8* expandedKey, u32 rounds)
+        : Base(reinterpret_cast<const u8*>(inverse_), rounds), schedule_(expandedKey) {}
+    AesLaneDecryptor(const AesLaneDecryptor&) = delete;
+    AesLaneDecryptor& operator=(const AesLaneDecryptor&) = delete;
+    ~AesLaneDecryptor() {
+        if (inverted_) wipeRoundKeys(inverse_);
     }
 
     void decryptBlock(const u8* in, u8* out) const {
-        storeBlock(out, _mm_aesdeclast_si128(this->template blockRounds<true>(loadBlock(in)),
-                                             keys_.at(keys_.rounds)));
+        const DerivedInverseKeys keys = derivedKeys();
+        storeBlock(out, _mm_aesdeclast_si128(Base::template blockRounds<true>(keys, loadBlock(in)),
+                                             keys.last()));
     }
 
     void decryptLanes(const u8* in, u8* out) const {
-        this->template ecbVectors<Traits, kVectors, false, true>(in, out, kBlocksPerVector);
+        Base::template ecbVectors<Traits, kVectors, false, true>(laneKeys(), in, out,
+                                                                 kBlocksPerVector);
     }
     void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            this->template ecbVectors<V, N, kPartial, true>(in, out, lastBlocks);
+            Base::template ecbVectors<V, N, kPartial, true>(derivedKeys(), in, out, lastBlocks);
         });
     }
 
     void cbcDecryptLanes(u8* chain, const u8* in, u8* out) const {
-        cbcVectors<Traits, kVectors, false>(chain, in, out, kBlocksPerVector);
+        cbcVectors<Traits, kVectors, false>(laneKeys(), chain, in, out, kBlocksPerVector);
     }
     void cbcDecryptTail(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            cbcVectors<V, N, kPartial>(chain, in, out, lastBlocks);
+            cbcVectors<V, N, kPartial>(derivedKeys(), chain, in, out, lastBlocks);
         });
     }
 
@@ -535,22 +588,60 @@ public:
     }
 
 private:
+    DerivedInverseKeys derivedKeys() const { return {schedule_, keys_.rounds}; }
+
+    // The inverse keys in memory, written on first use: a whole batch runs
+    // so many vectors through each round that reading a key costs less
+    // than deriving it, and a call that never fills one (a short call)
+    // neither writes nor wipes them.
+    const RoundKeys& laneKeys() const {
+        if (!inverted_) {
+            // Unrolled per key size: the loop's branches would cost more
+            // than the AESIMCs.
+            switch (keys_.rounds) {
+                case 10:
+                    invert<10>();
+                    break;
+                case 11:
+                    invert<11>();
+                    break;
+                case 12:
+                    invert<12>();
+                    break;
+                case 13:
+                    invert<13>();
+                    break;
+                default:
+                    invert<14>();
+            }
+            inverted_ = true;
+        }
+        return keys_;
+    }
+    template <u32 kRounds>
+    void invert() const {
+        const DerivedInverseKeys derived = derivedKeys();
+#pragma GCC unroll 14
+        for (u32 r = 0; r < kRounds; ++r) inverse_[r] = derived.at(r);
+        inverse_[kRounds] = derived.last();
+    }
+
     // Each block's chaining value, the ciphertext block before it (the
     // chain for the first), is folded into the last round key (AESDECLAST
     // ends with the XOR of its key operand). The vectors are stored from
     // the last to the first, and each reads its chaining values just
     // before its store: in place, the blocks it reads that lie in the
     // vector before it are still ciphertext then.
-    template <class V, std::size_t N, bool kPartial>
-    [[gnu::always_inline]] void cbcVectors(u8* chainBytes, const u8* in, u8* out,
-                                           std::size_t lastBlocks) const {
+    template <class V, std::size_t N, bool kPartial, class Keys>
+    [[gnu::always_inline]] static void cbcVectors(const Keys& keys, u8* chainBytes, const u8* in,
+                                                  u8* out, std::size_t lastBlocks) {
         using Vec = typename V::Vec;
         Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
             b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
-        this->template vectorRounds<V, true>(b);
-        const Vec last = keys_.template at<V>(keys_.rounds);
+        Base::template vectorRounds<V, true>(keys, b);
+        const Vec last = keys.template last<V>();
         const Block chain = loadBlock(chainBytes);
         const std::size_t blocks = (N - 1) * V::kBlocksPerVector + lastBlocks;
         storeBlock(chainBytes, loadBlock(in + 16 * (blocks - 1)));
@@ -567,6 +658,8 @@ private:
             out, 0, V::aesdeclast(b[0], V::bitXor(last, first)), lastBlocks);
     }
 
+    alignas(16) mutable Block inverse_[kMaxRoundKeys];
+    mutable bool inverted_ = false;
     const u8* schedule_;
 };
 
