@@ -24,9 +24,12 @@
 // that falls back to slower code than a whole batch would. --engine NAME
 // scans that engine instead, where this processor runs it.
 //
+// --peers prints the versions of OpenSSL and libgcrypt the program loaded.
+//
 // Usage: engines_bench [--csv] [--sizes N,N,...] [--seconds S] [--repeats N]
 //                      [--cpu-time] [--only aes|camellia] [--ratios]
 //        engines_bench --scan [--repeats N] [--only aes|camellia] [--engine NAME]
+//        engines_bench --peers
 #include <gcrypt.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -306,6 +309,10 @@ int main(int argc, char** argv) {
     const std::vector<std::size_t> sizes = parseSizes(argc, argv);
     const std::string only = onlyCipherFamily(argc, argv);
     const blockforge::CpuFeatures features = blockforge::loadedCpuFeatures();
+    if (hasFlag(argc, argv, "--peers")) {
+        std::printf("%s; libgcrypt %s\n", OpenSSL_version(OPENSSL_VERSION), bench::gcryptVersion());
+        return 0;
+    }
     if (hasFlag(argc, argv, "--scan")) {
         std::printf("%s; libgcrypt %s\n", bench::processorName().c_str(), bench::gcryptVersion());
         std::string engineName;

@@ -299,11 +299,49 @@ public:
     static constexpr std::size_t kLanes = kVectors * kBlocksPerVector;
 
 protected:
-    AesLanes(const u8* keys, u32 rounds) : keys_{keys, rounds} {}
+    explicit AesLanes(u32 rounds) : laneKeys_{reinterpret_cast<const u8*>(laneCopy_), rounds} {}
     AesLanes(const AesLanes&) = delete;
     AesLanes& operator=(const AesLanes&) = delete;
     // The vector registers held keys and blocks.
-    ~AesLanes() { clearVectorRegisters(); }
+    ~AesLanes() {
+        if (copied_) wipeRoundKeys(laneCopy_);
+        clearVectorRegisters();
+    }
+
+    u32 rounds() const { return laneKeys_.rounds; }
+
+    // The round keys of whole batches: source's keys (RoundKeys or
+    // DerivedInverseKeys), copied on first use into an aligned copy on the
+    // call's stack. A batch runs so many vectors through each round that
+    // the keys are best read from memory, and aligned, so that no key
+    // load crosses a cache line (the caller's schedule may lie at any
+    // address); a short call, which fills no batch, neither writes nor
+    // wipes the copy.
+    template <class Source>
+    const RoundKeys& laneKeys(const Source& source) const {
+        if (!copied_) {
+            // Unrolled per key size: the loop's branches would cost more
+            // than the copy.
+            switch (rounds()) {
+                case 10:
+                    copyKeys<10>(source);
+                    break;
+                case 11:
+                    copyKeys<11>(source);
+                    break;
+                case 12:
+                    copyKeys<12>(source);
+                    break;
+                case 13:
+                    copyKeys<13>(source);
+                    break;
+                default:
+                    copyKeys<14>(source);
+            }
+            copied_ = true;
+        }
+        return laneKeys_;
+    }
 
     // Vector i of N V vectors at base; the last one only lastBlocks long if
     // kPartial.
@@ -375,20 +413,32 @@ protected:
             });
     }
 
-    RoundKeys keys_;
+private:
+    template <u32 kRounds, class Source>
+    void copyKeys(const Source& source) const {
+#pragma GCC unroll 14
+        for (u32 r = 0; r < kRounds; ++r) laneCopy_[r] = source.at(r);
+        laneCopy_[kRounds] = source.last();
+    }
+
+    alignas(16) mutable Block laneCopy_[kMaxRoundKeys];
+    mutable bool copied_ = false;
+    RoundKeys laneKeys_;
 };
 
 template <class Traits, std::size_t kVectors>
 class AesLaneEncryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
-    using Base::keys_;
 
 public:
     using Base::kBlocksPerVector;
     using Base::kLanes;
     using Counter = NativeCounter;
 
-    AesLaneEncryptor(const u8* expandedKey, u32 rounds) : Base(expandedKey, rounds) {}
+    // Single blocks, tails and the serial modes read the caller's schedule
+    // in place; whole batches read the base's aligned copy of it.
+    AesLaneEncryptor(const u8* expandedKey, u32 rounds)
+        : Base(rounds), keys_{expandedKey, rounds} {}
 
     void encryptBlock(const u8* in, u8* out) const {
         storeBlock(out, _mm_aesenclast_si128(
@@ -396,7 +446,8 @@ public:
     }
 
     void encryptLanes(const u8* in, u8* out) const {
-        Base::template ecbVectors<Traits, kVectors, false, false>(keys_, in, out, kBlocksPerVector);
+        Base::template ecbVectors<Traits, kVectors, false, false>(Base::laneKeys(keys_), in, out,
+                                                                  kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
@@ -409,11 +460,12 @@ public:
     // The 32-bit additions wrap the counter lane alone, as the counter
     // block demands.
     void ctrLanes(Counter& counter, const u8* in, u8* out) const {
-        ctrVectors<Traits, kVectors, false>(counter, in, out, kBlocksPerVector);
+        ctrVectors<Traits, kVectors, false>(Base::laneKeys(keys_), counter, in, out,
+                                            kBlocksPerVector);
     }
     void ctrTail(Counter& counter, const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            ctrVectors<V, N, kPartial>(counter, in, out, lastBlocks);
+            ctrVectors<V, N, kPartial>(keys_, counter, in, out, lastBlocks);
         });
     }
 
@@ -441,8 +493,8 @@ public:
 
 private:
     template <class V, std::size_t N, bool kPartial>
-    [[gnu::always_inline]] void ctrVectors(Counter& counter, const u8* in, u8* out,
-                                           std::size_t lastBlocks) const {
+    [[gnu::always_inline]] static void ctrVectors(const RoundKeys& keys, Counter& counter,
+                                                  const u8* in, u8* out, std::size_t lastBlocks) {
         using Vec = typename V::Vec;
         const Vec swap = V::broadcast(Counter::byteSwapCounter());
         const Vec base = V::broadcast(counter.current());
@@ -452,8 +504,8 @@ private:
             b[i] = V::shuffle(
                 V::add(base, V::counterSteps(static_cast<u32>(1 + i * V::kBlocksPerVector))), swap);
         counter.advance(static_cast<u32>((N - 1) * V::kBlocksPerVector + lastBlocks));
-        Base::template vectorRounds<V, false>(keys_, b);
-        const Vec last = keys_.template last<V>();
+        Base::template vectorRounds<V, false>(keys, b);
+        const Vec last = keys.template last<V>();
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             const Vec input = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
@@ -529,27 +581,21 @@ private:
         if constexpr (kWriteBlocks) storeBlock(out, chain);
         storeBlock(chainBytes, chain);
     }
+
+    RoundKeys keys_;
 };
 
 template <class Traits, std::size_t kVectors>
 class AesLaneDecryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
-    using Base::keys_;
 
 public:
     using Base::kBlocksPerVector;
     using Base::kLanes;
 
-    // The base's keys are the inverse keys on this call's stack, written
-    // when the first whole batch needs them (see laneKeys). Single blocks
-    // and tails derive theirs in registers (DerivedInverseKeys).
-    AesLaneDecryptor(const u8* expandedKey, u32 rounds)
-        : Base(reinterpret_cast<const u8*>(inverse_), rounds), schedule_(expandedKey) {}
-    AesLaneDecryptor(const AesLaneDecryptor&) = delete;
-    AesLaneDecryptor& operator=(const AesLaneDecryptor&) = delete;
-    ~AesLaneDecryptor() {
-        if (inverted_) wipeRoundKeys(inverse_);
-    }
+    // Single blocks and tails derive their keys in registers; whole batches
+    // read them from the base's copy, derived once.
+    AesLaneDecryptor(const u8* expandedKey, u32 rounds) : Base(rounds), schedule_(expandedKey) {}
 
     void decryptBlock(const u8* in, u8* out) const {
         const DerivedInverseKeys keys = derivedKeys();
@@ -558,8 +604,8 @@ public:
     }
 
     void decryptLanes(const u8* in, u8* out) const {
-        Base::template ecbVectors<Traits, kVectors, false, true>(laneKeys(), in, out,
-                                                                 kBlocksPerVector);
+        Base::template ecbVectors<Traits, kVectors, false, true>(Base::laneKeys(derivedKeys()), in,
+                                                                 out, kBlocksPerVector);
     }
     void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
@@ -568,7 +614,8 @@ public:
     }
 
     void cbcDecryptLanes(u8* chain, const u8* in, u8* out) const {
-        cbcVectors<Traits, kVectors, false>(laneKeys(), chain, in, out, kBlocksPerVector);
+        cbcVectors<Traits, kVectors, false>(Base::laneKeys(derivedKeys()), chain, in, out,
+                                            kBlocksPerVector);
     }
     void cbcDecryptTail(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
@@ -583,48 +630,12 @@ public:
         Block b[1] = {loadBlock(in)};
         const u8* schedule = schedule_;
         roundsBeforeLast<Xmm, false>([schedule](u32 r) { return loadBlock(schedule + 16 * r); },
-                                     keys_.rounds, b);
-        storeBlock(out, _mm_aesenclast_si128(b[0], loadBlock(schedule + 16 * keys_.rounds)));
+                                     Base::rounds(), b);
+        storeBlock(out, _mm_aesenclast_si128(b[0], loadBlock(schedule + 16 * Base::rounds())));
     }
 
 private:
-    DerivedInverseKeys derivedKeys() const { return {schedule_, keys_.rounds}; }
-
-    // The inverse keys in memory, written on first use: a whole batch runs
-    // so many vectors through each round that reading a key costs less
-    // than deriving it, and a call that never fills one (a short call)
-    // neither writes nor wipes them.
-    const RoundKeys& laneKeys() const {
-        if (!inverted_) {
-            // Unrolled per key size: the loop's branches would cost more
-            // than the AESIMCs.
-            switch (keys_.rounds) {
-                case 10:
-                    invert<10>();
-                    break;
-                case 11:
-                    invert<11>();
-                    break;
-                case 12:
-                    invert<12>();
-                    break;
-                case 13:
-                    invert<13>();
-                    break;
-                default:
-                    invert<14>();
-            }
-            inverted_ = true;
-        }
-        return keys_;
-    }
-    template <u32 kRounds>
-    void invert() const {
-        const DerivedInverseKeys derived = derivedKeys();
-#pragma GCC unroll 14
-        for (u32 r = 0; r < kRounds; ++r) inverse_[r] = derived.at(r);
-        inverse_[kRounds] = derived.last();
-    }
+    DerivedInverseKeys derivedKeys() const { return {schedule_, Base::rounds()}; }
 
     // Each block's chaining value, the ciphertext block before it (the
     // chain for the first), is folded into the last round key (AESDECLAST
@@ -658,8 +669,6 @@ private:
             out, 0, V::aesdeclast(b[0], V::bitXor(last, first)), lastBlocks);
     }
 
-    alignas(16) mutable Block inverse_[kMaxRoundKeys];
-    mutable bool inverted_ = false;
     const u8* schedule_;
 };
 
