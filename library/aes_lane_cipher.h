@@ -446,7 +446,7 @@ public:
     }
 
     void encryptLanes(const u8* in, u8* out) const {
-        Base::template ecbVectors<Traits, kVectors, false, false>(Base::laneKeys(keys_), in, out,
+        Base::template ecbVectors<Traits, kVectors, false, false>(batchKeys(), in, out,
                                                                   kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
@@ -460,8 +460,7 @@ public:
     // The 32-bit additions wrap the counter lane alone, as the counter
     // block demands.
     void ctrLanes(Counter& counter, const u8* in, u8* out) const {
-        ctrVectors<Traits, kVectors, false>(Base::laneKeys(keys_), counter, in, out,
-                                            kBlocksPerVector);
+        ctrVectors<Traits, kVectors, false>(batchKeys(), counter, in, out, kBlocksPerVector);
     }
     void ctrTail(Counter& counter, const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
@@ -580,6 +579,14 @@ private:
         const Block chain = _mm_aesenclast_si128(state, key(kRounds));
         if constexpr (kWriteBlocks) storeBlock(out, chain);
         storeBlock(chainBytes, chain);
+    }
+
+    // The keys of whole batches: the caller's schedule in place where it
+    // is 16-byte aligned (no key load then crosses a cache line), else the
+    // base's aligned copy.
+    const RoundKeys& batchKeys() const {
+        if ((reinterpret_cast<std::uintptr_t>(keys_.base) & 15) == 0) return keys_;
+        return Base::laneKeys(keys_);
     }
 
     RoundKeys keys_;
