@@ -168,12 +168,22 @@ public:
     // The first twelve bytes are the same in every block, so their planes
     // are broadcasts; the counter's four planes are built from the block
     // offsets within a group.
+    // The counter also keeps the state after the first round of the
+    // counter blocks without their counter bytes: it is the same for every
+    // block of a call, so it is computed once, at the first batch (a
+    // round of the one-block cipher, whose latency a batch would otherwise
+    // wait for every time), and wiped with the counter.
     class Counter {
     public:
         Counter(const std::uint8_t* ivec, const std::uint8_t* nonce, std::uint32_t counter)
             : value_(counter) {
             std::memcpy(prefix_, nonce, 4);
             std::memcpy(prefix_ + 4, ivec, 8);
+        }
+        Counter(const Counter&) = delete;
+        Counter& operator=(const Counter&) = delete;
+        ~Counter() {
+            if (haveFirstRound_) secureWipe(firstRound_, sizeof firstRound_);
         }
 
     private:
@@ -185,6 +195,8 @@ public:
         }
         std::uint8_t prefix_[12];
         std::uint32_t value_;
+        alignas(16) std::uint8_t firstRound_[16] = {};
+        bool haveFirstRound_ = false;
     };
 
     void ctrBlock(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
@@ -313,13 +325,22 @@ private:
     [[gnu::always_inline]] void ctrBatch(Counter& counter, const std::uint8_t* in,
                                          std::uint8_t* out, std::size_t blocks) const {
         hideSchedule();
-        std::uint8_t afterFirstRound[modes::kBlockBytes] = {};
-        std::memcpy(afterFirstRound, counter.prefix_, 12);
-        const std::uint64_t left = loadHalf(afterFirstRound) ^ loadHalf(schedule_);
-        const std::uint64_t right = loadHalf(afterFirstRound + 8) ^ loadHalf(schedule_ + 8);
-        storeHalf(afterFirstRound, left);
-        storeHalf(afterFirstRound + 8,
-                  Ops::Round::fXor(Ops::Round::context(), left ^ loadHalf(schedule_ + 16), right));
+        if (!counter.haveFirstRound_) {
+            std::uint8_t* first = counter.firstRound_;
+            std::memcpy(first, counter.prefix_, 12);
+            const std::uint64_t left = loadHalf(first) ^ loadHalf(schedule_);
+            const std::uint64_t right = loadHalf(first + 8) ^ loadHalf(schedule_ + 8);
+            storeHalf(first, left);
+            storeHalf(first + 8, Ops::Round::fXor(Ops::Round::context(),
+                                                  left ^ loadHalf(schedule_ + 16), right));
+            counter.haveFirstRound_ = true;
+        }
+        // Read from memory in every batch (the empty asm hides where the
+        // pointer comes from), not hoisted into registers and spilled.
+        const std::uint8_t* afterFirstRound = counter.firstRound_;
+#if defined(__GNUC__)
+        __asm__ volatile("" : "+r"(afterFirstRound));
+#endif
         Vec x[16];
 #pragma GCC unroll 16
         for (int j = 0; j < 16; ++j) x[j] = Ops::splat(afterFirstRound[j]);
@@ -329,7 +350,6 @@ private:
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) x[12 + j] = Ops::bitXor(x[12 + j], counterBytes[j]);
         encryptPlanes<true>(x);
-        secureWipe(afterFirstRound, sizeof afterFirstRound);
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
