@@ -143,11 +143,11 @@ struct RoundKeys {
 
     // Round key r, in every lane of a Traits vector.
     template <class Traits = Xmm>
-    typename Traits::Vec at(u32 r) const {
+    [[gnu::always_inline]] typename Traits::Vec at(u32 r) const {
         return Traits::broadcast(loadBlock(operands() + 16 * r));
     }
     template <class Traits = Xmm>
-    typename Traits::Vec last() const {
+    [[gnu::always_inline]] typename Traits::Vec last() const {
         return at<Traits>(rounds);
     }
 };
@@ -163,13 +163,13 @@ struct DerivedInverseKeys {
     u32 rounds;
 
     template <class Traits = Xmm>
-    typename Traits::Vec at(u32 r) const {
+    [[gnu::always_inline]] typename Traits::Vec at(u32 r) const {
         const u8* keys = opaquePointer(schedule);
         const Block key = loadBlock(keys + 16 * (rounds - r));
         return Traits::broadcast(r == 0 ? key : _mm_aesimc_si128(key));
     }
     template <class Traits = Xmm>
-    typename Traits::Vec last() const {
+    [[gnu::always_inline]] typename Traits::Vec last() const {
         return Traits::broadcast(loadBlock(opaquePointer(schedule)));
     }
 };
@@ -200,31 +200,40 @@ struct StackRoundKeys {
 // Tails of up to this many blocks run on XMM registers, one block each.
 inline constexpr std::size_t kXmmBlocks = 1;
 
+// One round of N vectors with one key.
+template <class Traits, bool kDecrypt, std::size_t N>
+[[gnu::always_inline]] inline void aesRound(typename Traits::Vec (&b)[N],
+                                            typename Traits::Vec roundKey) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i)
+        b[i] = kDecrypt ? Traits::aesdec(b[i], roundKey) : Traits::aesenc(b[i], roundKey);
+}
+
 // Runs N vectors through everything but the last round: the XOR of key 0,
 // then AESENC or AESDEC with keys 1 to Nr - 1. Rounds 1 to 9 are common to
 // every key size; the longer keys branch into one to four more. The caller
 // does the last round, whose key operand may also carry a block to XOR in.
-// keyAt(r) gives round key r as a Traits::Vec.
-template <class Traits, bool kDecrypt, std::size_t N, class KeyAt>
-[[gnu::always_inline]] inline void roundsBeforeLast(KeyAt keyAt, u32 rounds,
+// keys.at<Traits>(r) gives round key r as a Traits::Vec (RoundKeys,
+// DerivedInverseKeys). No lambda stands between the keys and the rounds:
+// where the compiler leaves one out of line, the 64-bit Windows calling
+// convention passes and returns a 256- or 512-bit vector through memory,
+// which would leave round keys on the stack.
+template <class Traits, bool kDecrypt, std::size_t N, class Keys>
+[[gnu::always_inline]] inline void roundsBeforeLast(const Keys& keys,
                                                     typename Traits::Vec (&b)[N]) {
-    const typename Traits::Vec first = keyAt(0);
+    const typename Traits::Vec first = keys.template at<Traits>(0);
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) b[i] = Traits::bitXor(b[i], first);
-    auto round = [&b](typename Traits::Vec roundKey) {
-#pragma GCC unroll 8
-        for (std::size_t i = 0; i < N; ++i)
-            b[i] = kDecrypt ? Traits::aesdec(b[i], roundKey) : Traits::aesenc(b[i], roundKey);
-    };
 #pragma GCC unroll 9
-    for (u32 r = 1; r < 10; ++r) round(keyAt(r));
+    for (u32 r = 1; r < 10; ++r) aesRound<Traits, kDecrypt>(b, keys.template at<Traits>(r));
+    const u32 rounds = keys.rounds;
     if (rounds > 10) {
-        round(keyAt(10));
+        aesRound<Traits, kDecrypt>(b, keys.template at<Traits>(10));
         if (rounds > 11) {
-            round(keyAt(11));
+            aesRound<Traits, kDecrypt>(b, keys.template at<Traits>(11));
             if (rounds > 12) {
-                round(keyAt(12));
-                if (rounds > 13) round(keyAt(13));
+                aesRound<Traits, kDecrypt>(b, keys.template at<Traits>(12));
+                if (rounds > 13) aesRound<Traits, kDecrypt>(b, keys.template at<Traits>(13));
             }
         }
     }
@@ -368,8 +377,7 @@ protected:
     // Keys (RoundKeys or DerivedInverseKeys).
     template <class V, bool kDecrypt, std::size_t N, class Keys>
     [[gnu::always_inline]] static void vectorRounds(const Keys& keys, typename V::Vec (&b)[N]) {
-        roundsBeforeLast<V, kDecrypt>([&keys](u32 r) { return keys.template at<V>(r); },
-                                      keys.rounds, b);
+        roundsBeforeLast<V, kDecrypt>(keys, b);
     }
     template <bool kDecrypt, class Keys>
     [[gnu::always_inline]] static Block blockRounds(const Keys& keys, Block b) {
@@ -635,10 +643,9 @@ public:
     // through registers only, which the destructor clears.
     void encryptBlock(const u8* in, u8* out) const {
         Block b[1] = {loadBlock(in)};
-        const u8* schedule = schedule_;
-        roundsBeforeLast<Xmm, false>([schedule](u32 r) { return loadBlock(schedule + 16 * r); },
-                                     Base::rounds(), b);
-        storeBlock(out, _mm_aesenclast_si128(b[0], loadBlock(schedule + 16 * Base::rounds())));
+        const RoundKeys forward{schedule_, Base::rounds()};
+        roundsBeforeLast<Xmm, false>(forward, b);
+        storeBlock(out, _mm_aesenclast_si128(b[0], forward.last()));
     }
 
 private:
