@@ -127,9 +127,9 @@ inline constexpr std::size_t kVectorsInFlight = 6;
 #endif
 
 // The round keys a cipher reads, 16 bytes each from base: the caller's
-// forward schedule itself for encryption, so that encrypting makes no copy
-// of it that would have to be wiped, and the call's own inverse keys
-// (InverseRoundKeys) for decryption.
+// forward schedule itself, so that encrypting makes no copy of it that
+// would have to be wiped, or an aligned copy of a call's keys on its stack
+// (AesLanes::laneKeys).
 struct RoundKeys {
     const u8* base;
     u32 rounds;
@@ -196,6 +196,24 @@ struct StackRoundKeys {
     // Key r, read from memory each time (see RoundKeys::operands).
     Block at(std::size_t r) const { return _mm_load_si128(opaquePointer(key) + r); }
 };
+
+// Calls body.template operator()<Nr>() with the round count as a constant,
+// so that loops over the keys unroll for each key size.
+template <class Body>
+[[gnu::always_inline]] inline void withRoundCount(u32 rounds, Body&& body) {
+    switch (rounds) {
+        case 10:
+            return body.template operator()<10>();
+        case 11:
+            return body.template operator()<11>();
+        case 12:
+            return body.template operator()<12>();
+        case 13:
+            return body.template operator()<13>();
+        default:
+            return body.template operator()<14>();
+    }
+}
 
 // Tails of up to this many blocks run on XMM registers, one block each.
 inline constexpr std::size_t kXmmBlocks = 1;
@@ -331,22 +349,7 @@ protected:
         if (!copied_) {
             // Unrolled per key size: the loop's branches would cost more
             // than the copy.
-            switch (rounds()) {
-                case 10:
-                    copyKeys<10>(source);
-                    break;
-                case 11:
-                    copyKeys<11>(source);
-                    break;
-                case 12:
-                    copyKeys<12>(source);
-                    break;
-                case 13:
-                    copyKeys<13>(source);
-                    break;
-                default:
-                    copyKeys<14>(source);
-            }
+            withRoundCount(rounds(), [&]<u32 kRounds>() { copyKeys<kRounds>(source); });
             copied_ = true;
         }
         return laneKeys_;
@@ -373,16 +376,10 @@ protected:
         V::store(base + kBytes * i, v);
     }
 
-    // The rounds (all but the last) of N V vectors with the round keys of
-    // Keys (RoundKeys or DerivedInverseKeys).
-    template <class V, bool kDecrypt, std::size_t N, class Keys>
-    [[gnu::always_inline]] static void vectorRounds(const Keys& keys, typename V::Vec (&b)[N]) {
-        roundsBeforeLast<V, kDecrypt>(keys, b);
-    }
     template <bool kDecrypt, class Keys>
     [[gnu::always_inline]] static Block blockRounds(const Keys& keys, Block b) {
         Block one[1] = {b};
-        vectorRounds<Xmm, kDecrypt>(keys, one);
+        roundsBeforeLast<Xmm, kDecrypt>(keys, one);
         return one[0];
     }
 
@@ -393,7 +390,7 @@ protected:
         typename V::Vec b[N];
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) b[i] = loadVector<V, N, kPartial>(in, i, lastBlocks);
-        vectorRounds<V, kDecrypt>(keys, b);
+        roundsBeforeLast<V, kDecrypt>(keys, b);
         const typename V::Vec last = keys.template last<V>();
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
@@ -444,7 +441,7 @@ public:
     using Counter = NativeCounter;
 
     // Single blocks, tails and the serial modes read the caller's schedule
-    // in place; whole batches read the base's aligned copy of it.
+    // in place; whole batches too where it is 16-byte aligned (batchKeys).
     AesLaneEncryptor(const u8* expandedKey, u32 rounds)
         : Base(rounds), keys_{expandedKey, rounds} {}
 
@@ -491,11 +488,14 @@ public:
     }
 
     void cbcEncryptBlocks(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
-        withRounds([&]<u32 kRounds>() { serialCbc<kRounds, true>(chain, in, out, blocks); });
+        withRoundCount(keys_.rounds,
+                       [&]<u32 kRounds>() { serialCbc<kRounds, true>(chain, in, out, blocks); });
     }
 
     void cbcMacBlocks(u8* state, const u8* in, std::size_t blocks) const {
-        withRounds([&]<u32 kRounds>() { serialCbc<kRounds, false>(state, in, nullptr, blocks); });
+        withRoundCount(keys_.rounds, [&]<u32 kRounds>() {
+            serialCbc<kRounds, false>(state, in, nullptr, blocks);
+        });
     }
 
 private:
@@ -511,29 +511,13 @@ private:
             b[i] = V::shuffle(
                 V::add(base, V::counterSteps(static_cast<u32>(1 + i * V::kBlocksPerVector))), swap);
         counter.advance(static_cast<u32>((N - 1) * V::kBlocksPerVector + lastBlocks));
-        Base::template vectorRounds<V, false>(keys, b);
+        roundsBeforeLast<V, false>(keys, b);
         const Vec last = keys.template last<V>();
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             const Vec input = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
             Base::template storeVector<V, N, kPartial>(
                 out, i, V::aesenclast(b[i], V::bitXor(last, input)), lastBlocks);
-        }
-    }
-
-    template <class Body>
-    void withRounds(Body body) const {
-        switch (keys_.rounds) {
-            case 10:
-                return body.template operator()<10>();
-            case 11:
-                return body.template operator()<11>();
-            case 12:
-                return body.template operator()<12>();
-            case 13:
-                return body.template operator()<13>();
-            default:
-                return body.template operator()<14>();
         }
     }
 
@@ -665,7 +649,7 @@ private:
 #pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
             b[i] = Base::template loadVector<V, N, kPartial>(in, i, lastBlocks);
-        Base::template vectorRounds<V, true>(keys, b);
+        roundsBeforeLast<V, true>(keys, b);
         const Vec last = keys.template last<V>();
         const Block chain = loadBlock(chainBytes);
         const std::size_t blocks = (N - 1) * V::kBlocksPerVector + lastBlocks;
