@@ -49,6 +49,15 @@
 //     ctrBlock advances the block counter by one and XORs the first bytes
 //     (1 to 16) of the keystream block that carries the new value; ctrLanes
 //     (optional, with kLanes) does the same for kLanes whole blocks.
+//   void encryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const;
+//   void decryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const;
+//   void cbcDecryptBatches(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+//                          std::size_t batches) const;
+//   void ctrBatches(Counter&, const std::uint8_t* in, std::uint8_t* out,
+//                   std::size_t batches) const;
+//     (each optional beside its Lanes hook) the same as that hook called
+//     for `batches` consecutive steps of kLanes blocks, for a cipher whose
+//     best way depends on how many there are.
 // The mode layer still owns the order of the steps, the lane and block
 // split and the tails, so the bytes written are the same with or without
 // the hooks.
@@ -162,6 +171,13 @@ void ecbEncrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
                 std::uint32_t length) {
     std::size_t blocks = length / kBlockBytes;
     if constexpr (MultiBlockEncryptor<Cipher>) {
+        if constexpr (requires { cipher.encryptBatches(in, out, blocks); }) {
+            const std::size_t batches = blocks / Cipher::kLanes;
+            cipher.encryptBatches(in, out, batches);
+            in += batches * Cipher::kLanes * kBlockBytes;
+            out += batches * Cipher::kLanes * kBlockBytes;
+            blocks -= batches * Cipher::kLanes;
+        }
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             cipher.encryptLanes(in, out);
             in += Cipher::kLanes * kBlockBytes;
@@ -181,6 +197,13 @@ void ecbDecrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
                 std::uint32_t length) {
     std::size_t blocks = length / kBlockBytes;
     if constexpr (MultiBlockDecryptor<Cipher>) {
+        if constexpr (requires { cipher.decryptBatches(in, out, blocks); }) {
+            const std::size_t batches = blocks / Cipher::kLanes;
+            cipher.decryptBatches(in, out, batches);
+            in += batches * Cipher::kLanes * kBlockBytes;
+            out += batches * Cipher::kLanes * kBlockBytes;
+            blocks -= batches * Cipher::kLanes;
+        }
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             cipher.decryptLanes(in, out);
             in += Cipher::kLanes * kBlockBytes;
@@ -235,6 +258,13 @@ void cbcDecrypt(const Cipher& cipher, const std::uint8_t* iv, const std::uint8_t
     std::size_t blocks = length / kBlockBytes;
     if constexpr (MultiBlockDecryptor<Cipher>) {
         constexpr std::size_t kSpan = Cipher::kLanes * kBlockBytes;
+        if constexpr (requires { cipher.cbcDecryptBatches(chain, in, out, blocks); }) {
+            const std::size_t batches = blocks / Cipher::kLanes;
+            cipher.cbcDecryptBatches(chain, in, out, batches);
+            in += batches * kSpan;
+            out += batches * kSpan;
+            blocks -= batches * Cipher::kLanes;
+        }
         for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
             if constexpr (CbcDecryptLanesCipher<Cipher>) {
                 cipher.cbcDecryptLanes(chain, in, out);
@@ -336,6 +366,13 @@ void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t
         typename Cipher::Counter native(ivec, nonce, counter);
         std::size_t blocks = length / kBlockBytes;
         if constexpr (CounterLanesCipher<Cipher>) {
+            if constexpr (requires { cipher.ctrBatches(native, in, out, blocks); }) {
+                const std::size_t batches = blocks / Cipher::kLanes;
+                cipher.ctrBatches(native, in, out, batches);
+                in += batches * Cipher::kLanes * kBlockBytes;
+                out += batches * Cipher::kLanes * kBlockBytes;
+                blocks -= batches * Cipher::kLanes;
+            }
             for (; blocks >= Cipher::kLanes; blocks -= Cipher::kLanes) {
                 cipher.ctrLanes(native, in, out);
                 in += Cipher::kLanes * kBlockBytes;

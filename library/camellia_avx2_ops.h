@@ -36,7 +36,16 @@ struct Avx2Ops {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
     }
     static Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
-    static Vec xor3(Vec a, Vec b, Vec c) { return _mm256_xor_si256(_mm256_xor_si256(a, b), c); }
+    // One VPTERNLOG where AVX-512 VL is at hand (the AVX-512 engine's
+    // narrower batches), on 32-bit elements so that a key word can be
+    // broadcast from memory into it.
+    static Vec xor3(Vec a, Vec b, Vec c) {
+#if defined(__AVX512VL__)
+        return _mm256_ternarylogic_epi32(a, b, c, 0x96);
+#else
+        return _mm256_xor_si256(_mm256_xor_si256(a, b), c);
+#endif
+    }
     static Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     static Vec bitOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec unpackLow(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
@@ -50,6 +59,7 @@ struct Avx2Ops {
     static Vec maxBytes(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
     static Vec equalBytes(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
     static Vec splat(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+    static Vec splatWord(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static Vec withLeadingBlock(const std::uint8_t* block, const std::uint8_t* in) {
         return _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block))),

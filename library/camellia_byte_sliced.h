@@ -6,10 +6,13 @@
 // planes: the S-boxes as one vector operation per plane (on GFNI or on
 // AESENCLAST, see camellia_sbox_affine.h), the P-function as XORs of planes,
 // FL and FL^-1 as ANDs, ORs and per-byte shifts. Round keys are the same for
-// every block: each subkey byte is broadcast from the schedule into a plane
-// of its own where a round needs it (one VPBROADCASTB; a table of
-// prepared 16-byte rows would cost a short call more to write and wipe
-// than the broadcasts cost a long one).
+// every block: in a short call each subkey byte is broadcast from the
+// schedule into a plane of its own where a round needs it (one
+// VPBROADCASTB). A run of many batches first prepares its subkeys
+// (camellia_absorbed_keys.h): every round key folded into XORs the rounds
+// do anyway, each byte in a word that an instruction broadcasts from
+// memory as its operand; the preparing and wiping costs about what two
+// or three batches save.
 //
 // The instruction-set files supply Ops, the vector operations:
 //   using Vec;                                 // a vector of 16 * kBlocksPerVector bytes
@@ -48,6 +51,7 @@
 #include <cstring>
 
 #include "block_modes.h"
+#include "camellia_absorbed_keys.h"
 #include "camellia_cipher.h"
 #include "camellia_key_expansion.h"
 #include "camellia_one_block.h"
@@ -129,13 +133,33 @@ public:
     }
 
     void encryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        ecbBatch<false, false>(in, out, kLanes);
+        ecbBatch<false, false, false>(in, out, kLanes, nullptr);
     }
     void decryptLanes(const std::uint8_t* in, std::uint8_t* out) const {
-        ecbBatch<true, false>(in, out, kLanes);
+        ecbBatch<true, false, false>(in, out, kLanes, nullptr);
     }
     void cbcDecryptLanes(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out) const {
-        cbcDecryptBatch<false>(chain, in, out, kLanes);
+        cbcDecryptBatch<false, false>(chain, in, out, kLanes, nullptr);
+    }
+
+    // Runs of whole batches. A long run first prepares the subkeys for its
+    // pass (camellia_absorbed_keys.h): fewer instructions a batch, for a
+    // fixed cost that a batch or two would not make up for.
+    void encryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const {
+        if (batches >= kPreparedKeysFromBatches) return ecbPrepared<false>(in, out, batches);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            encryptLanes(in, out);
+    }
+    void decryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const {
+        if (batches >= kPreparedKeysFromBatches) return ecbPrepared<true>(in, out, batches);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            decryptLanes(in, out);
+    }
+    void cbcDecryptBatches(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                           std::size_t batches) const {
+        if (batches >= kPreparedKeysFromBatches) return cbcDecryptPrepared(chain, in, out, batches);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            cbcDecryptLanes(chain, in, out);
     }
 
     // Fewer than kLanes blocks: one batch whose vectors past the blocks
@@ -146,14 +170,14 @@ public:
             if (blocks <= Narrower<>::kLanes)
                 return Narrower<>(schedule_).encryptTail(in, out, blocks);
         }
-        ecbBatch<false, true>(in, out, blocks);
+        ecbBatch<false, true, false>(in, out, blocks, nullptr);
     }
     void decryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const {
         if constexpr (kHasNarrower) {
             if (blocks <= Narrower<>::kLanes)
                 return Narrower<>(schedule_).decryptTail(in, out, blocks);
         }
-        ecbBatch<true, true>(in, out, blocks);
+        ecbBatch<true, true, false>(in, out, blocks, nullptr);
     }
     void cbcDecryptTail(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
                         std::size_t blocks) const {
@@ -161,7 +185,7 @@ public:
             if (blocks <= Narrower<>::kLanes)
                 return Narrower<>(schedule_).cbcDecryptTail(chain, in, out, blocks);
         }
-        cbcDecryptBatch<true>(chain, in, out, blocks);
+        cbcDecryptBatch<true, false>(chain, in, out, blocks, nullptr);
     }
 
     // CTR: the counter block nonce || ivec || 32-bit big-endian counter.
@@ -172,7 +196,9 @@ public:
     // counter blocks without their counter bytes: it is the same for every
     // block of a call, so it is computed once, at the first batch (a
     // round of the one-block cipher, whose latency a batch would otherwise
-    // wait for every time), and wiped with the counter.
+    // wait for every time), and wiped with the counter. It keeps that state
+    // twice: bare, and with the halves carrying the subkeys of the rounds
+    // that read them next, for batches on prepared keys.
     class Counter {
     public:
         Counter(const std::uint8_t* ivec, const std::uint8_t* nonce, std::uint32_t counter)
@@ -183,7 +209,10 @@ public:
         Counter(const Counter&) = delete;
         Counter& operator=(const Counter&) = delete;
         ~Counter() {
-            if (haveFirstRound_) secureWipe(firstRound_, sizeof firstRound_);
+            if (haveFirstRound_) {
+                secureWipe(firstRound_, sizeof firstRound_);
+                secureWipe(keyedFirstRound_, sizeof keyedFirstRound_);
+            }
         }
 
     private:
@@ -196,6 +225,7 @@ public:
         std::uint8_t prefix_[12];
         std::uint32_t value_;
         alignas(16) std::uint8_t firstRound_[16] = {};
+        alignas(16) std::uint8_t keyedFirstRound_[16] = {};
         bool haveFirstRound_ = false;
     };
 
@@ -213,7 +243,13 @@ public:
     }
 
     void ctrLanes(Counter& counter, const std::uint8_t* in, std::uint8_t* out) const {
-        ctrBatch<false>(counter, in, out, kLanes);
+        ctrBatch<false, false>(counter, in, out, kLanes, nullptr);
+    }
+    void ctrBatches(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t batches) const {
+        if (batches >= kPreparedKeysFromBatches) return ctrPrepared(counter, in, out, batches);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            ctrLanes(counter, in, out);
     }
     void ctrTail(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
                  std::size_t blocks) const {
@@ -225,12 +261,41 @@ public:
                 return;
             }
         }
-        ctrBatch<true>(counter, in, out, blocks);
+        ctrBatch<true, false>(counter, in, out, blocks, nullptr);
     }
 
 private:
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
+    static constexpr std::size_t kBatchBytes = kLanes * modes::kBlockBytes;
     static constexpr bool kHasNarrower = requires { typename Ops::Narrower; };
+    // Measured: preparing the keys costs a run about what 2.5 batches save
+    // on them.
+    static constexpr std::size_t kPreparedKeysFromBatches = 4;
+
+    // The runs on prepared keys, out of line, the keys in their frame: the
+    // calls of a batch or two keep their code and stack as they were.
+    template <bool kDecrypt>
+    [[gnu::noinline]] void ecbPrepared(const std::uint8_t* in, std::uint8_t* out,
+                                       std::size_t batches) const {
+        PreparedKeys<Groups> keys;
+        prepareAbsorbedKeys<Groups, kDecrypt>(schedule_, keys.words);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            ecbBatch<kDecrypt, false, true>(in, out, kLanes, keys.words);
+    }
+    [[gnu::noinline]] void cbcDecryptPrepared(std::uint8_t* chain, const std::uint8_t* in,
+                                              std::uint8_t* out, std::size_t batches) const {
+        PreparedKeys<Groups> keys;
+        prepareAbsorbedKeys<Groups, true>(schedule_, keys.words);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            cbcDecryptBatch<false, true>(chain, in, out, kLanes, keys.words);
+    }
+    [[gnu::noinline]] void ctrPrepared(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
+                                       std::size_t batches) const {
+        PreparedKeys<Groups> keys;
+        prepareAbsorbedKeys<Groups, false>(schedule_, keys.words);
+        for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+            ctrBatch<false, true>(counter, in, out, kLanes, keys.words);
+    }
 
     // The cipher on Ops::Narrower (a template, so that Ops without one
     // never name it).
@@ -271,16 +336,25 @@ private:
         transposeLanes<Ops>(x);
     }
 
-    template <bool kDecrypt, bool kPartial>
+    // E or D on the planes of a batch, on the schedule or on prepared
+    // keys.
+    template <bool kDecrypt, bool kPrepared, bool kFromSecondRound = false>
+    [[gnu::always_inline]] void cipherPlanes(Vec (&x)[16], const std::uint32_t* keys) const {
+        if constexpr (kPrepared)
+            AbsorbedKeyPlanes<Ops, Groups>::template cipher<kFromSecondRound>(hideKeys(keys), x);
+        else if constexpr (kDecrypt)
+            decryptPlanes(x);
+        else
+            encryptPlanes<kFromSecondRound>(x);
+    }
+
+    template <bool kDecrypt, bool kPartial, bool kPrepared>
     [[gnu::always_inline]] void ecbBatch(const std::uint8_t* in, std::uint8_t* out,
-                                         std::size_t blocks) const {
+                                         std::size_t blocks, const std::uint32_t* keys) const {
         hideSchedule();
         Vec x[16];
         loadGroup<kPartial>(in, x, blocks);
-        if constexpr (kDecrypt)
-            decryptPlanes(x);
-        else
-            encryptPlanes(x);
+        cipherPlanes<kDecrypt, kPrepared>(x, keys);
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r) storeVector<kPartial>(out, r, x[r], blocks);
@@ -289,15 +363,16 @@ private:
     // Each output vector is XORed with the ciphertext one block before it,
     // read from `in` just before the vector is stored; going from the last
     // vector to the first, that ciphertext is still intact when out is in.
-    template <bool kPartial>
+    template <bool kPartial, bool kPrepared>
     [[gnu::always_inline]] void cbcDecryptBatch(std::uint8_t* chain, const std::uint8_t* in,
-                                                std::uint8_t* out, std::size_t blocks) const {
+                                                std::uint8_t* out, std::size_t blocks,
+                                                const std::uint32_t* keys) const {
         hideSchedule();
         std::uint8_t nextChain[modes::kBlockBytes];
         std::memcpy(nextChain, in + (blocks - 1) * modes::kBlockBytes, modes::kBlockBytes);
         Vec x[16];
         loadGroup<kPartial>(in, x, blocks);
-        decryptPlanes(x);
+        cipherPlanes<true, kPrepared>(x, keys);
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 15; r > 0; --r) {
@@ -321,23 +396,28 @@ private:
     // whitened left half and the F-function of the first round are too:
     // they are computed once per batch on one block, and the planes enter
     // the second round. The counter moves on by the blocks taken.
-    template <bool kPartial>
+    template <bool kPartial, bool kPrepared>
     [[gnu::always_inline]] void ctrBatch(Counter& counter, const std::uint8_t* in,
-                                         std::uint8_t* out, std::size_t blocks) const {
+                                         std::uint8_t* out, std::size_t blocks,
+                                         const std::uint32_t* keys) const {
         hideSchedule();
         if (!counter.haveFirstRound_) {
             std::uint8_t* first = counter.firstRound_;
             std::memcpy(first, counter.prefix_, 12);
             const std::uint64_t left = loadHalf(first) ^ loadHalf(schedule_);
             const std::uint64_t right = loadHalf(first + 8) ^ loadHalf(schedule_ + 8);
+            const std::uint64_t k1 = loadHalf(schedule_ + 16), k2 = loadHalf(schedule_ + 24);
+            const std::uint64_t afterF = Ops::Round::fXor(Ops::Round::context(), left ^ k1, right);
             storeHalf(first, left);
-            storeHalf(first + 8, Ops::Round::fXor(Ops::Round::context(),
-                                                  left ^ loadHalf(schedule_ + 16), right));
+            storeHalf(first + 8, afterF);
+            storeHalf(counter.keyedFirstRound_, left ^ k1);
+            storeHalf(counter.keyedFirstRound_ + 8, afterF ^ k2);
             counter.haveFirstRound_ = true;
         }
         // Read from memory in every batch (the empty asm hides where the
         // pointer comes from), not hoisted into registers and spilled.
-        const std::uint8_t* afterFirstRound = counter.firstRound_;
+        const std::uint8_t* afterFirstRound =
+            kPrepared ? counter.keyedFirstRound_ : counter.firstRound_;
 #if defined(__GNUC__)
         __asm__ volatile("" : "+r"(afterFirstRound));
 #endif
@@ -349,7 +429,7 @@ private:
         counter.value_ += static_cast<std::uint32_t>(blocks);
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) x[12 + j] = Ops::bitXor(x[12 + j], counterBytes[j]);
-        encryptPlanes<true>(x);
+        cipherPlanes<false, kPrepared, true>(x, keys);
         transposeLanes<Ops>(x);
 #pragma GCC unroll 16
         for (int r = 0; r < 16; ++r)
@@ -509,6 +589,15 @@ private:
             }
         }
         swapAndWhiten(x, 0);
+    }
+
+    // In every batch, as hideSchedule: the prepared keys are read from
+    // memory there, not hoisted out of the run into unwiped stack slots.
+    [[gnu::always_inline]] static const std::uint32_t* hideKeys(const std::uint32_t* keys) {
+#if defined(__GNUC__)
+        __asm__ volatile("" : "+r"(keys));
+#endif
+        return keys;
     }
 
     mutable const std::uint8_t* schedule_;

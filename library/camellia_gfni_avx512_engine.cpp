@@ -51,8 +51,9 @@ struct GfniAvx512Ops {
         _mm512_mask_storeu_epi64(p, blockMask(blocks), v);
     }
     static Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
-    // VPTERNLOG with the truth table of a ^ b ^ c.
-    static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi64(a, b, c, 0x96); }
+    // VPTERNLOG with the truth table of a ^ b ^ c, on 32-bit elements so
+    // that a key word can be broadcast from memory into it.
+    static Vec xor3(Vec a, Vec b, Vec c) { return _mm512_ternarylogic_epi32(a, b, c, 0x96); }
     static Vec bitAnd(Vec a, Vec b) { return _mm512_and_si512(a, b); }
     static Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static Vec unpackLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
@@ -65,6 +66,7 @@ struct GfniAvx512Ops {
     static Vec maxBytes(Vec a, Vec b) { return _mm512_max_epu8(a, b); }
     static Vec equalBytes(Vec a, Vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
     static Vec splat(std::uint8_t v) { return _mm512_set1_epi8(static_cast<char>(v)); }
+    static Vec splatWord(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
     // The block in the top lane of the second operand, shifted in below the
     // first three blocks at in. (The all-ones masks of the masked forms
     // change nothing; GCC 12 warns about the unmasked ones' undefined
