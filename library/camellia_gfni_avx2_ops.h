@@ -25,6 +25,15 @@ inline namespace BLOCKFORGE_ISA_NAMESPACE {
 struct GfniAvx2Ops : Avx2Ops {
     using Round = GfniRound;
 
+    // t + t, and next's top bit moved to the bottom by a bit matrix (result
+    // bit 0 is input bit 7; the two never overlap).
+    static Vec shiftInTopBit(Vec t, Vec next) {
+        constexpr auto kTopBitDown = static_cast<long long>(0x8000000000000000ull);
+        return _mm256_xor_si256(
+            _mm256_add_epi8(t, t),
+            _mm256_gf2p8affine_epi64_epi8(next, _mm256_set1_epi64x(kTopBitDown), 0));
+    }
+
     template <int N>
     static Vec sbox(Vec x) {
         constexpr sbox_affine::GfniSbox s = sbox_affine::gfniSbox(N);

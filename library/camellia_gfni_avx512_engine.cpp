@@ -31,6 +31,9 @@ namespace {
 struct GfniAvx512Ops {
     using Round = GfniRound;
 
+    // The bit matrix of x >> 7 on every byte: result bit 0 is input bit 7.
+    static constexpr long long kTopBitDown = static_cast<long long>(0x8000000000000000ull);
+
     using Vec = __m512i;
     static constexpr std::size_t kBlocksPerVector = 4;
     // Up to 32 blocks run faster as one batch on YMM registers, whose
@@ -58,9 +61,12 @@ struct GfniAvx512Ops {
     static Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static Vec unpackLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
     static Vec unpackHigh(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
-    // t + t, minus -1 where next's top bit is set.
+    // t + t, and next's top bit moved to the bottom by a bit matrix (the
+    // two never overlap): an XOR that the one with the FL half joins.
     static Vec shiftInTopBit(Vec t, Vec next) {
-        return _mm512_sub_epi8(_mm512_add_epi8(t, t), _mm512_movm_epi8(_mm512_movepi8_mask(next)));
+        return _mm512_xor_si512(
+            _mm512_add_epi8(t, t),
+            _mm512_gf2p8affine_epi64_epi8(next, _mm512_set1_epi64(kTopBitDown), 0));
     }
     static Vec addBytes(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
     static Vec maxBytes(Vec a, Vec b) { return _mm512_max_epu8(a, b); }
