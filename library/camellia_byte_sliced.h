@@ -146,18 +146,22 @@ public:
     // pass (camellia_absorbed_keys.h): fewer instructions a batch, for a
     // fixed cost that a batch or two would not make up for.
     void encryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const {
-        if (batches >= kPreparedKeysFromBatches) return ecbPrepared<false>(in, out, batches);
+        if constexpr (kPreparedRuns)
+            if (batches >= kPreparedKeysFromBatches) return ecbPrepared<false>(in, out, batches);
         for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
             encryptLanes(in, out);
     }
     void decryptBatches(const std::uint8_t* in, std::uint8_t* out, std::size_t batches) const {
-        if (batches >= kPreparedKeysFromBatches) return ecbPrepared<true>(in, out, batches);
+        if constexpr (kPreparedRuns)
+            if (batches >= kPreparedKeysFromBatches) return ecbPrepared<true>(in, out, batches);
         for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
             decryptLanes(in, out);
     }
     void cbcDecryptBatches(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
                            std::size_t batches) const {
-        if (batches >= kPreparedKeysFromBatches) return cbcDecryptPrepared(chain, in, out, batches);
+        if constexpr (kPreparedRuns)
+            if (batches >= kPreparedKeysFromBatches)
+                return cbcDecryptPrepared(chain, in, out, batches);
         for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
             cbcDecryptLanes(chain, in, out);
     }
@@ -247,7 +251,8 @@ public:
     }
     void ctrBatches(Counter& counter, const std::uint8_t* in, std::uint8_t* out,
                     std::size_t batches) const {
-        if (batches >= kPreparedKeysFromBatches) return ctrPrepared(counter, in, out, batches);
+        if constexpr (kPreparedRuns)
+            if (batches >= kPreparedKeysFromBatches) return ctrPrepared(counter, in, out, batches);
         for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
             ctrLanes(counter, in, out);
     }
@@ -268,6 +273,11 @@ private:
     static constexpr std::size_t kVectorBytes = 16 * Ops::kBlocksPerVector;
     static constexpr std::size_t kBatchBytes = kLanes * modes::kBlockBytes;
     static constexpr bool kHasNarrower = requires { typename Ops::Narrower; };
+    // Prepared keys pay where a key word can be a broadcast operand of a
+    // three-input XOR (AVX-512). With two-input XORs and a broadcast
+    // instruction per key word a round costs the same either way, and
+    // the preparing would be lost.
+    static constexpr bool kPreparedRuns = requires { requires Ops::kBroadcastOperands; };
     // Measured: preparing the keys costs a run about what 2.5 batches save
     // on them.
     static constexpr std::size_t kPreparedKeysFromBatches = 4;

@@ -36,6 +36,7 @@ struct GfniAvx512Ops {
 
     using Vec = __m512i;
     static constexpr std::size_t kBlocksPerVector = 4;
+    static constexpr bool kBroadcastOperands = true;
     // Up to 32 blocks run faster as one batch on YMM registers, whose
     // instructions issue on more ports.
     using Narrower = GfniAvx2Ops;
