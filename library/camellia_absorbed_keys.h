@@ -209,8 +209,8 @@ private:
         y[7] = Ops::template sbox<1>(src[7]);
         // The P-function as in ByteSlicedCamellia::feistel, its shared term
         // with c(i) and z(i+4) with c(i) ^ c(i+4).
-        const Vec left = Ops::bitXor(Ops::xor3(y[0], y[1], y[2]), y[3]);
-        const Vec right = Ops::bitXor(Ops::xor3(y[4], y[5], y[6]), y[7]);
+        const Vec left = Ops::xor3(Ops::bitXor(y[0], y[1]), y[2], y[3]);
+        const Vec right = Ops::xor3(Ops::bitXor(y[4], y[5]), y[6], y[7]);
         const Vec both = Ops::bitXor(left, right);
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {

@@ -504,8 +504,8 @@ private:
         //   z(i+4) = y(i) ^ y(i+1) ^ y(i+4) ^ R,
         //   z(i)   = y(i+1) ^ y(i+4) ^ L ^ R.
         // Written as three-input XORs (one instruction on AVX-512).
-        const Vec left = Ops::bitXor(Ops::xor3(y[0], y[1], y[2]), y[3]);
-        const Vec right = Ops::bitXor(Ops::xor3(y[4], y[5], y[6]), y[7]);
+        const Vec left = Ops::xor3(Ops::bitXor(y[0], y[1]), y[2], y[3]);
+        const Vec right = Ops::xor3(Ops::bitXor(y[4], y[5]), y[6], y[7]);
         const Vec both = Ops::bitXor(left, right);
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
