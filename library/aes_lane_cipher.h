@@ -55,6 +55,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "aes_routine_table.h"
@@ -172,6 +173,39 @@ struct DerivedInverseKeys {
     [[gnu::always_inline]] typename Traits::Vec last() const {
         return Traits::broadcast(loadBlock(opaquePointer(schedule)));
     }
+};
+
+// A run's round keys in vector registers, each broadcast once from its
+// source (RoundKeys, DerivedInverseKeys) for a loop of many batches. Only
+// where the registers hold them beside a batch's blocks (Traits with
+// kKeysInRegisters): they are never written to memory, and the cipher's
+// destructor clears the registers.
+template <class Traits, u32 kRounds>
+struct RegisterRoundKeys {
+    static constexpr u32 rounds = kRounds;
+    typename Traits::Vec key[kRounds + 1];
+
+    template <class Source>
+    [[gnu::always_inline]] explicit RegisterRoundKeys(const Source& source) {
+#pragma GCC unroll 14
+        for (u32 r = 0; r < kRounds; ++r) key[r] = source.template at<Traits>(r);
+        key[kRounds] = source.template last<Traits>();
+    }
+    template <class V = Traits>
+    [[gnu::always_inline]] typename Traits::Vec at(u32 r) const {
+        static_assert(std::is_same_v<V, Traits>);
+        return key[r];
+    }
+    template <class V = Traits>
+    [[gnu::always_inline]] typename Traits::Vec last() const {
+        static_assert(std::is_same_v<V, Traits>);
+        return key[kRounds];
+    }
+};
+
+template <class Traits>
+inline constexpr bool kKeysInRegisters = requires {
+    requires Traits::kKeysInRegisters;
 };
 
 // Zeroes n round keys with one store each, through volatile stores that
@@ -473,6 +507,23 @@ public:
         });
     }
 
+    // Runs of whole batches. Where the registers hold the keys beside a
+    // batch, they are loaded into them once per run, from the caller's
+    // schedule wherever it lies: no copy and no key loads in the batches.
+    void encryptBatches(const u8* in, u8* out, std::size_t batches) const {
+        if constexpr (kKeysInRegisters<Traits>) {
+            if (batches == 0) return;
+            withRoundCount(keys_.rounds, [&]<u32 kRounds>() {
+                const RegisterRoundKeys<Traits, kRounds> keys(keys_);
+                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                    Base::template ecbVectors<Traits, kVectors, false, false>(keys, in, out,
+                                                                              kBlocksPerVector);
+            });
+        } else {
+            for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                encryptLanes(in, out);
+        }
+    }
     // The first bytes (1 to 16) of one keystream block, for the partial
     // block at the end of a CTR call.
     void ctrBlock(Counter& counter, const u8* in, u8* out, std::size_t bytes) const {
@@ -499,9 +550,11 @@ public:
     }
 
 private:
-    template <class V, std::size_t N, bool kPartial>
-    [[gnu::always_inline]] static void ctrVectors(const RoundKeys& keys, Counter& counter,
-                                                  const u8* in, u8* out, std::size_t lastBlocks) {
+    static constexpr std::size_t kBatchBytes = kLanes * 16;
+
+    template <class V, std::size_t N, bool kPartial, class Keys>
+    [[gnu::always_inline]] static void ctrVectors(const Keys& keys, Counter& counter, const u8* in,
+                                                  u8* out, std::size_t lastBlocks) {
         using Vec = typename V::Vec;
         const Vec swap = V::broadcast(Counter::byteSwapCounter());
         const Vec base = V::broadcast(counter.current());
@@ -616,6 +669,37 @@ public:
         cbcVectors<Traits, kVectors, false>(Base::laneKeys(derivedKeys()), chain, in, out,
                                             kBlocksPerVector);
     }
+
+    // Runs of whole batches. Where the registers hold the keys beside a
+    // batch, the inverse keys are derived into them once per run: no copy
+    // to write before the first batch and wipe after the last.
+    void decryptBatches(const u8* in, u8* out, std::size_t batches) const {
+        if constexpr (kKeysInRegisters<Traits>) {
+            if (batches == 0) return;
+            withRoundCount(Base::rounds(), [&]<u32 kRounds>() {
+                const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
+                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                    Base::template ecbVectors<Traits, kVectors, false, true>(keys, in, out,
+                                                                             kBlocksPerVector);
+            });
+        } else {
+            for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                decryptLanes(in, out);
+        }
+    }
+    void cbcDecryptBatches(u8* chain, const u8* in, u8* out, std::size_t batches) const {
+        if constexpr (kKeysInRegisters<Traits>) {
+            if (batches == 0) return;
+            withRoundCount(Base::rounds(), [&]<u32 kRounds>() {
+                const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
+                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                    cbcVectors<Traits, kVectors, false>(keys, chain, in, out, kBlocksPerVector);
+            });
+        } else {
+            for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                cbcDecryptLanes(chain, in, out);
+        }
+    }
     void cbcDecryptTail(u8* chain, const u8* in, u8* out, std::size_t blocks) const {
         Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
             cbcVectors<V, N, kPartial>(derivedKeys(), chain, in, out, lastBlocks);
@@ -633,6 +717,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBatchBytes = kLanes * 16;
+
     DerivedInverseKeys derivedKeys() const { return {schedule_, Base::rounds()}; }
 
     // Each block's chaining value, the ciphertext block before it (the

@@ -17,6 +17,9 @@ namespace {
 struct Zmm {
     using Vec = __m512i;
     static constexpr std::size_t kBlocksPerVector = 4;
+    // 32 registers: a run's fifteen round keys stay in them beside a
+    // batch's eight vectors.
+    static constexpr bool kKeysInRegisters = true;
 
     static Vec load(const u8* p) { return _mm512_loadu_si512(p); }
     static void store(u8* p, Vec v) { _mm512_storeu_si512(p, v); }

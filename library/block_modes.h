@@ -173,7 +173,7 @@ void ecbEncrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
     if constexpr (MultiBlockEncryptor<Cipher>) {
         if constexpr (requires { cipher.encryptBatches(in, out, blocks); }) {
             const std::size_t batches = blocks / Cipher::kLanes;
-            cipher.encryptBatches(in, out, batches);
+            if (batches != 0) cipher.encryptBatches(in, out, batches);
             in += batches * Cipher::kLanes * kBlockBytes;
             out += batches * Cipher::kLanes * kBlockBytes;
             blocks -= batches * Cipher::kLanes;
@@ -199,7 +199,7 @@ void ecbDecrypt(const Cipher& cipher, const std::uint8_t* in, std::uint8_t* out,
     if constexpr (MultiBlockDecryptor<Cipher>) {
         if constexpr (requires { cipher.decryptBatches(in, out, blocks); }) {
             const std::size_t batches = blocks / Cipher::kLanes;
-            cipher.decryptBatches(in, out, batches);
+            if (batches != 0) cipher.decryptBatches(in, out, batches);
             in += batches * Cipher::kLanes * kBlockBytes;
             out += batches * Cipher::kLanes * kBlockBytes;
             blocks -= batches * Cipher::kLanes;
@@ -260,7 +260,7 @@ void cbcDecrypt(const Cipher& cipher, const std::uint8_t* iv, const std::uint8_t
         constexpr std::size_t kSpan = Cipher::kLanes * kBlockBytes;
         if constexpr (requires { cipher.cbcDecryptBatches(chain, in, out, blocks); }) {
             const std::size_t batches = blocks / Cipher::kLanes;
-            cipher.cbcDecryptBatches(chain, in, out, batches);
+            if (batches != 0) cipher.cbcDecryptBatches(chain, in, out, batches);
             in += batches * kSpan;
             out += batches * kSpan;
             blocks -= batches * Cipher::kLanes;
@@ -368,7 +368,7 @@ void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t
         if constexpr (CounterLanesCipher<Cipher>) {
             if constexpr (requires { cipher.ctrBatches(native, in, out, blocks); }) {
                 const std::size_t batches = blocks / Cipher::kLanes;
-                cipher.ctrBatches(native, in, out, batches);
+                if (batches != 0) cipher.ctrBatches(native, in, out, batches);
                 in += batches * Cipher::kLanes * kBlockBytes;
                 out += batches * Cipher::kLanes * kBlockBytes;
                 blocks -= batches * Cipher::kLanes;
