@@ -358,6 +358,7 @@ public:
     using Vec = typename Traits::Vec;
     static constexpr std::size_t kBlocksPerVector = Traits::kBlocksPerVector;
     static constexpr std::size_t kLanes = kVectors * kBlocksPerVector;
+    static constexpr std::size_t kBatchBytes = kLanes * 16;
 
 protected:
     explicit AesLanes(u32 rounds) : laneKeys_{reinterpret_cast<const u8*>(laneCopy_), rounds} {}
@@ -470,6 +471,7 @@ class AesLaneEncryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
 
 public:
+    using Base::kBatchBytes;
     using Base::kBlocksPerVector;
     using Base::kLanes;
     using Counter = NativeCounter;
@@ -550,8 +552,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBatchBytes = kLanes * 16;
-
     template <class V, std::size_t N, bool kPartial, class Keys>
     [[gnu::always_inline]] static void ctrVectors(const Keys& keys, Counter& counter, const u8* in,
                                                   u8* out, std::size_t lastBlocks) {
@@ -642,6 +642,7 @@ class AesLaneDecryptor : public AesLanes<Traits, kVectors> {
     using Base = AesLanes<Traits, kVectors>;
 
 public:
+    using Base::kBatchBytes;
     using Base::kBlocksPerVector;
     using Base::kLanes;
 
@@ -717,8 +718,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBatchBytes = kLanes * 16;
-
     DerivedInverseKeys derivedKeys() const { return {schedule_, Base::rounds()}; }
 
     // Each block's chaining value, the ciphertext block before it (the

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "camellia_key_schedule.h"
+#include "camellia_plane_round.h"
 #include "isa_namespace.h"
 #include "wipe.h"
 
@@ -197,66 +198,59 @@ private:
     // dst also takes the round's correction.
     [[gnu::always_inline]] static void feistel(const std::uint32_t* keys, const Vec* src, Vec* dst,
                                                std::size_t round) {
-        const std::size_t at = Layout::round(round);
         Vec y[8];
-        y[0] = Ops::template sbox<1>(src[0]);
-        y[1] = Ops::template sbox<2>(src[1]);
-        y[2] = Ops::template sbox<3>(src[2]);
-        y[3] = Ops::template sbox<4>(src[3]);
-        y[4] = Ops::template sbox<2>(src[4]);
-        y[5] = Ops::template sbox<3>(src[5]);
-        y[6] = Ops::template sbox<4>(src[6]);
-        y[7] = Ops::template sbox<1>(src[7]);
-        // The P-function as in ByteSlicedCamellia::feistel, its shared term
-        // with c(i) and z(i+4) with c(i) ^ c(i+4).
-        const Vec left = Ops::xor3(Ops::bitXor(y[0], y[1]), y[2], y[3]);
-        const Vec right = Ops::xor3(Ops::bitXor(y[4], y[5]), y[6], y[7]);
-        const Vec both = Ops::bitXor(left, right);
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) {
-            const Vec shared = Ops::xor3(y[(i + 1) % 4], y[i + 4], key(keys, at + i));
-            dst[i + 4] =
-                Ops::xor3(Ops::xor3(dst[i + 4], shared, y[i]), right, key(keys, at + 8 + i));
-            dst[i] = Ops::xor3(dst[i], shared, both);
-        }
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) y[j] = src[j];
+        PlaneRound<Ops>::sboxes(y);
+        PlaneRound<Ops>::template pInto<true>(y, dst, keys + Layout::round(round));
     }
 
-    // FL on the planes of one half (left word planes 0-3, byte 0 the most
-    // significant; right word planes 4-7), which then takes the subkey
-    // whose words start at `next`.
-    [[gnu::always_inline]] static void flThenKey(const std::uint32_t* keys, Vec* half,
-                                                 std::size_t subkey, std::size_t next) {
+    // The two steps of FL and FL^-1 on the planes of one half (left word
+    // planes 0-3, byte 0 the most significant; right word planes 4-7),
+    // with FL's subkey at `subkey`. The right word takes the left one
+    // ANDed with the key's left word, rotated left by one bit:
+    [[gnu::always_inline]] static void carryIntoRight(const std::uint32_t* keys, Vec* half,
+                                                      std::size_t subkey) {
         Vec t[4];
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) t[j] = Ops::bitAnd(half[j], key(keys, subkey + j));
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j)
             half[4 + j] = Ops::bitXor(half[4 + j], Ops::shiftInTopBit(t[j], t[(j + 1) % 4]));
+    }
+    // and the left word takes the right one ORed with the key's right word,
+    // and the left word of the subkey at `alsoKey` with it.
+    [[gnu::always_inline]] static void orIntoLeft(const std::uint32_t* keys, Vec* half,
+                                                  std::size_t subkey, std::size_t alsoKey) {
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j)
             half[j] = Ops::xor3(half[j], Ops::bitOr(half[4 + j], key(keys, subkey + 4 + j)),
-                                key(keys, next + j));
+                                key(keys, alsoKey + j));
+    }
+    // The right word of the subkey at `subkeyAt` XORed into the half.
+    [[gnu::always_inline]] static void rightKey(const std::uint32_t* keys, Vec* half,
+                                                std::size_t subkeyAt) {
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) half[4 + j] = Ops::bitXor(half[4 + j], key(keys, next + 4 + j));
+        for (int j = 0; j < 4; ++j)
+            half[4 + j] = Ops::bitXor(half[4 + j], key(keys, subkeyAt + 4 + j));
+    }
+
+    // FL on the planes of one half, which then takes the subkey whose
+    // words start at `next`.
+    [[gnu::always_inline]] static void flThenKey(const std::uint32_t* keys, Vec* half,
+                                                 std::size_t subkey, std::size_t next) {
+        carryIntoRight(keys, half, subkey);
+        orIntoLeft(keys, half, subkey, next);
+        rightKey(keys, half, next);
     }
 
     // FL^-1 on the planes of one half, which carry the subkey whose words
     // start at `carried` until then.
     [[gnu::always_inline]] static void flInverseFromKeyed(const std::uint32_t* keys, Vec* half,
                                                           std::size_t subkey, std::size_t carried) {
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            half[4 + j] = Ops::bitXor(half[4 + j], key(keys, carried + 4 + j));
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            half[j] = Ops::xor3(half[j], Ops::bitOr(half[4 + j], key(keys, subkey + 4 + j)),
-                                key(keys, carried + j));
-        Vec t[4];
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) t[j] = Ops::bitAnd(half[j], key(keys, subkey + j));
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            half[4 + j] = Ops::bitXor(half[4 + j], Ops::shiftInTopBit(t[j], t[(j + 1) % 4]));
+        rightKey(keys, half, carried);
+        orIntoLeft(keys, half, subkey, carried);
+        carryIntoRight(keys, half, subkey);
     }
 };
 

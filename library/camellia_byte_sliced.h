@@ -55,6 +55,7 @@
 #include "camellia_cipher.h"
 #include "camellia_key_expansion.h"
 #include "camellia_one_block.h"
+#include "camellia_plane_round.h"
 #include "isa_namespace.h"
 #include "vector_registers.h"
 #include "wipe.h"
@@ -491,28 +492,8 @@ private:
         Vec y[8];
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) y[j] = Ops::bitXor(src[j], key(subkey, j));
-        y[0] = Ops::template sbox<1>(y[0]);
-        y[1] = Ops::template sbox<2>(y[1]);
-        y[2] = Ops::template sbox<3>(y[2]);
-        y[3] = Ops::template sbox<4>(y[3]);
-        y[4] = Ops::template sbox<2>(y[4]);
-        y[5] = Ops::template sbox<3>(y[5]);
-        y[6] = Ops::template sbox<4>(y[6]);
-        y[7] = Ops::template sbox<1>(y[7]);
-        // The P-function. With L = y1 ^ y2 ^ y3 ^ y4 and R = y5 ^ ... ^ y8
-        // (standard numbering), for i = 1..4 and y(i+1) taken in 1..4:
-        //   z(i+4) = y(i) ^ y(i+1) ^ y(i+4) ^ R,
-        //   z(i)   = y(i+1) ^ y(i+4) ^ L ^ R.
-        // Written as three-input XORs (one instruction on AVX-512).
-        const Vec left = Ops::xor3(Ops::bitXor(y[0], y[1]), y[2], y[3]);
-        const Vec right = Ops::xor3(Ops::bitXor(y[4], y[5]), y[6], y[7]);
-        const Vec both = Ops::bitXor(left, right);
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) {
-            const Vec shared = Ops::bitXor(y[(i + 1) % 4], y[i + 4]);
-            dst[i + 4] = Ops::bitXor(Ops::xor3(dst[i + 4], shared, y[i]), right);
-            dst[i] = Ops::xor3(dst[i], shared, both);
-        }
+        PlaneRound<Ops>::sboxes(y);
+        PlaneRound<Ops>::template pInto<false>(y, dst, nullptr);
     }
 
     // FL on the planes of one half: the left word is planes 0-3 (byte 0 the
