@@ -526,6 +526,24 @@ public:
                 encryptLanes(in, out);
         }
     }
+    // Runs of whole CTR batches with the keys in registers, where they fit
+    // beside a batch (see encryptBatches). The mode runs them only in calls
+    // of kCtrLongRunBatches batches or more, and those out of line: a short
+    // call pays for the keys' loads more than it saves, and the registers
+    // they take would push a short call's counter to the stack.
+    static constexpr std::size_t kCtrLongRunBatches = 8;
+    void ctrBatches(Counter& counter, const u8* in, u8* out,
+                    std::size_t batches) const requires kKeysInRegisters<Traits> {
+        // A copy the output stores cannot alias, so it stays in a register.
+        Counter local = counter;
+        withRoundCount(
+            keys_.rounds, [&]<u32 kRounds>() __attribute__((always_inline)) {
+                const RegisterRoundKeys<Traits, kRounds> keys(keys_);
+                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                    ctrVectors<Traits, kVectors, false>(keys, local, in, out, kBlocksPerVector);
+            });
+        counter = local;
+    }
     // The first bytes (1 to 16) of one keystream block, for the partial
     // block at the end of a CTR call.
     void ctrBlock(Counter& counter, const u8* in, u8* out, std::size_t bytes) const {

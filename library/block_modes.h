@@ -58,6 +58,10 @@
 //     (each optional beside its Lanes hook) the same as that hook called
 //     for `batches` consecutive steps of kLanes blocks, for a cipher whose
 //     best way depends on how many there are.
+//   static constexpr std::size_t kCtrLongRunBatches;
+//     (optional, with ctrBatches) CTR calls ctrBatches only in calls of
+//     this many batches or more, and runs those calls out of line, so that
+//     what the run keeps in registers costs the short calls nothing.
 // The mode layer still owns the order of the steps, the lane and block
 // split and the tails, so the bytes written are the same with or without
 // the hooks.
@@ -356,17 +360,51 @@ private:
     std::uint32_t counter_;
 };
 
+template <class Cipher>
+concept CounterLongRunCipher = CounterLanesCipher<Cipher> &&
+    requires(const Cipher& c, typename Cipher::Counter& counter, const std::uint8_t* in,
+             std::uint8_t* out, std::size_t batches) {
+    c.ctrBatches(counter, in, out, batches);
+    { Cipher::kCtrLongRunBatches } -> std::convertible_to<std::size_t>;
+};
+
+template <BlockCipher Cipher>
+void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t* nonce,
+              const std::uint8_t* in, std::uint8_t* out, std::uint32_t length,
+              std::uint32_t counter);
+
+// The whole batches of a long CTR call, out of line; the rest of the call
+// goes back to ctrCrypt with the counter moved past them.
+template <BlockCipher Cipher>
+[[gnu::noinline]] void ctrLongRun(const Cipher& cipher, const std::uint8_t* ivec,
+                                  const std::uint8_t* nonce, const std::uint8_t* in,
+                                  std::uint8_t* out, std::uint32_t length, std::uint32_t counter) {
+    const std::size_t batches = length / (Cipher::kLanes * kBlockBytes);
+    {
+        typename Cipher::Counter native(ivec, nonce, counter);
+        cipher.ctrBatches(native, in, out, batches);
+    }
+    const std::size_t done = batches * Cipher::kLanes * kBlockBytes;
+    ctrCrypt(cipher, ivec, nonce, in + done, out + done, static_cast<std::uint32_t>(length - done),
+             counter + static_cast<std::uint32_t>(batches * Cipher::kLanes));
+}
+
 // CTR: block b of the call (from 0) is XORed with E(counter block carrying
 // counter + b + 1); a tail uses part of one more keystream block.
 template <BlockCipher Cipher>
 void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t* nonce,
               const std::uint8_t* in, std::uint8_t* out, std::uint32_t length,
               std::uint32_t counter) {
+    if constexpr (CounterLongRunCipher<Cipher>) {
+        if (length / kBlockBytes >= Cipher::kCtrLongRunBatches * Cipher::kLanes)
+            return ctrLongRun(cipher, ivec, nonce, in, out, length, counter);
+    }
     if constexpr (CounterCipher<Cipher>) {
         typename Cipher::Counter native(ivec, nonce, counter);
         std::size_t blocks = length / kBlockBytes;
         if constexpr (CounterLanesCipher<Cipher>) {
-            if constexpr (requires { cipher.ctrBatches(native, in, out, blocks); }) {
+            if constexpr (!CounterLongRunCipher<Cipher> &&
+                          requires { cipher.ctrBatches(native, in, out, blocks); }) {
                 const std::size_t batches = blocks / Cipher::kLanes;
                 if (batches != 0) cipher.ctrBatches(native, in, out, batches);
                 in += batches * Cipher::kLanes * kBlockBytes;

@@ -267,7 +267,9 @@ TEST_P(EngineEquivalence, UnalignedBuffers) {
 // 0 after 0xFFFFFFFF: the wrap falls on every position of the first two
 // batches, and the carries into the counter's second, third and fourth
 // byte inside a batch and at its first and last block. The shortest length
-// is less than a batch, so it runs on the engines' tail code alone.
+// is less than a batch, so it runs on the engines' tail code alone; the
+// longest is enough batches for the runs that keep keys in registers or
+// prepare them.
 TEST_P(EngineEquivalence, CounterWrapsAndCarriesInsideABatch) {
     const ModeRoutine& ctr = expandedCtrRoutine();
     const u32 w = batch();
@@ -277,7 +279,8 @@ TEST_P(EngineEquivalence, CounterWrapsAndCarriesInsideABatch) {
     for (u32 counter : {0x00ffffffu - 17, 0x0000ffffu - 3, 0x000000ffu - 40, 0x0001fff0u,
                         0xfeffffffu - w, 0x12345678u, 0u})
         counters.push_back(counter);
-    const u32 lengths[] = {16 * std::max(w, 4u) - 3 * 16 + 9, 16 * 2 * w, 16 * 3 * w + 9};
+    const u32 lengths[] = {16 * std::max(w, 4u) - 3 * 16 + 9, 16 * 2 * w, 16 * 3 * w + 9,
+                           16 * 9 * w + 9};
     for (u32 keySize : exportKeySizes()) {
         for (std::size_t i = 0; i < counters.size(); ++i) {
             Material m = material(keySize, counters[i]);
