@@ -515,7 +515,7 @@ public:
     void encryptBatches(const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(keys_.rounds, [&]<u32 kRounds>() {
+            withRoundCount(keys_.rounds, [&]<u32 kRounds>() __attribute__((always_inline)) {
                 const RegisterRoundKeys<Traits, kRounds> keys(keys_);
                 for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                     Base::template ecbVectors<Traits, kVectors, false, false>(keys, in, out,
@@ -695,7 +695,7 @@ public:
     void decryptBatches(const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(Base::rounds(), [&]<u32 kRounds>() {
+            withRoundCount(Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
                 const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
                 for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                     Base::template ecbVectors<Traits, kVectors, false, true>(keys, in, out,
@@ -709,7 +709,7 @@ public:
     void cbcDecryptBatches(u8* chain, const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(Base::rounds(), [&]<u32 kRounds>() {
+            withRoundCount(Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
                 const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
                 for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                     cbcVectors<Traits, kVectors, false>(keys, chain, in, out, kBlocksPerVector);
