@@ -31,6 +31,8 @@
 //   withLeadingBlock(Block chain, Vec v)
 //       // chain in the first block, then the first kBlocksPerVector - 1
 //       // blocks of v
+// and optionally kKeysInRegisters (RegisterRoundKeys) and a Narrow Traits
+// with kNarrowBlocks (AesLanes::forTail).
 // (the names of the byte-sliced Camellia's vector operations where they
 // do the same thing).
 //
@@ -438,8 +440,23 @@ protected:
     // Runs body.template operator()<V, N, kPartial>(lastBlocks) for
     // `blocks` (1 to kLanes - 1) blocks: on N XMM registers up to
     // kXmmBlocks, else on N Traits vectors, the last one lastBlocks long.
-    template <class Body>
+    // With kNarrow, a Traits that names a Narrow vector runs up to
+    // kNarrowBlocks blocks on it instead: whole narrow vectors where the
+    // wide one would be stored masked, which a load of the same bytes soon
+    // after cannot take from the store buffer. ECB's tails take it
+    // (measured on vaes-512, in place: calls of 2 to 4 blocks 7-15%
+    // faster); CTR's would spend more on counters than they save.
+    template <bool kNarrow = false, class Body>
     [[gnu::always_inline]] static void forTail(std::size_t blocks, Body&& body) {
+        if constexpr (kNarrow && requires { typename Traits::Narrow; }) {
+            using Narrow = typename Traits::Narrow;
+            if (blocks > kXmmBlocks && blocks <= Traits::kNarrowBlocks)
+                return forBlockCount<Traits::kNarrowBlocks / Narrow::kBlocksPerVector,
+                                     Narrow::kBlocksPerVector>(
+                    blocks, [&]<std::size_t N, bool kPartial>(std::size_t lastBlocks) {
+                        body.template operator()<Narrow, N, kPartial>(lastBlocks);
+                    });
+        }
         if constexpr (kBlocksPerVector > 1) {
             if (blocks <= kXmmBlocks)
                 return forBlockCount<kXmmBlocks, 1>(
@@ -491,9 +508,11 @@ public:
                                                                   kBlocksPerVector);
     }
     void encryptTail(const u8* in, u8* out, std::size_t blocks) const {
-        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            Base::template ecbVectors<V, N, kPartial, false>(keys_, in, out, lastBlocks);
-        });
+        Base::template forTail<true>(
+            blocks, [&]<class V, std::size_t N, bool kPartial>(
+                        std::size_t lastBlocks) __attribute__((always_inline)) {
+                Base::template ecbVectors<V, N, kPartial, false>(keys_, in, out, lastBlocks);
+            });
     }
 
     // AESENCLAST ends with the XOR of its key operand, so the input block is
@@ -515,12 +534,13 @@ public:
     void encryptBatches(const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(keys_.rounds, [&]<u32 kRounds>() __attribute__((always_inline)) {
-                const RegisterRoundKeys<Traits, kRounds> keys(keys_);
-                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
-                    Base::template ecbVectors<Traits, kVectors, false, false>(keys, in, out,
-                                                                              kBlocksPerVector);
-            });
+            withRoundCount(
+                keys_.rounds, [&]<u32 kRounds>() __attribute__((always_inline)) {
+                    const RegisterRoundKeys<Traits, kRounds> keys(keys_);
+                    for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                        Base::template ecbVectors<Traits, kVectors, false, false>(keys, in, out,
+                                                                                  kBlocksPerVector);
+                });
         } else {
             for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                 encryptLanes(in, out);
@@ -679,9 +699,11 @@ public:
                                                                  out, kBlocksPerVector);
     }
     void decryptTail(const u8* in, u8* out, std::size_t blocks) const {
-        Base::forTail(blocks, [&]<class V, std::size_t N, bool kPartial>(std::size_t lastBlocks) {
-            Base::template ecbVectors<V, N, kPartial, true>(derivedKeys(), in, out, lastBlocks);
-        });
+        Base::template forTail<true>(
+            blocks, [&]<class V, std::size_t N, bool kPartial>(
+                        std::size_t lastBlocks) __attribute__((always_inline)) {
+                Base::template ecbVectors<V, N, kPartial, true>(derivedKeys(), in, out, lastBlocks);
+            });
     }
 
     void cbcDecryptLanes(u8* chain, const u8* in, u8* out) const {
@@ -695,12 +717,13 @@ public:
     void decryptBatches(const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
-                const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
-                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
-                    Base::template ecbVectors<Traits, kVectors, false, true>(keys, in, out,
-                                                                             kBlocksPerVector);
-            });
+            withRoundCount(
+                Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
+                    const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
+                    for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                        Base::template ecbVectors<Traits, kVectors, false, true>(keys, in, out,
+                                                                                 kBlocksPerVector);
+                });
         } else {
             for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                 decryptLanes(in, out);
@@ -709,11 +732,12 @@ public:
     void cbcDecryptBatches(u8* chain, const u8* in, u8* out, std::size_t batches) const {
         if constexpr (kKeysInRegisters<Traits>) {
             if (batches == 0) return;
-            withRoundCount(Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
-                const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
-                for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
-                    cbcVectors<Traits, kVectors, false>(keys, chain, in, out, kBlocksPerVector);
-            });
+            withRoundCount(
+                Base::rounds(), [&]<u32 kRounds>() __attribute__((always_inline)) {
+                    const RegisterRoundKeys<Traits, kRounds> keys(derivedKeys());
+                    for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
+                        cbcVectors<Traits, kVectors, false>(keys, chain, in, out, kBlocksPerVector);
+                });
         } else {
             for (; batches != 0; --batches, in += kBatchBytes, out += kBatchBytes)
                 cbcDecryptLanes(chain, in, out);

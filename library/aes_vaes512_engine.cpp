@@ -5,6 +5,7 @@
 // and AVX-512 F, BW and VL and the operating system saves the ZMM
 // registers.
 #include "aes_lane_cipher.h"
+#include "aes_ymm_lanes.h"
 
 #if defined(__GNUC__) && (!defined(__VAES__) || !defined(__AVX512F__) || !defined(__AVX512BW__))
 #error "aes_vaes512_engine.cpp needs -mavx512f -mavx512bw (see library/CMakeLists.txt)"
@@ -20,6 +21,10 @@ struct Zmm {
     // 32 registers: a run's fifteen round keys stay in them beside a
     // batch's eight vectors.
     static constexpr bool kKeysInRegisters = true;
+    // Up to four blocks run on two YMM registers instead of one partly
+    // masked ZMM register (see AesLanes::forTail).
+    using Narrow = Ymm;
+    static constexpr std::size_t kNarrowBlocks = 4;
 
     static Vec load(const u8* p) { return _mm512_loadu_si512(p); }
     static void store(u8* p, Vec v) { _mm512_storeu_si512(p, v); }
