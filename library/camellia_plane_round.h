@@ -49,11 +49,11 @@ struct PlaneRound {
         for (int i = 0; i < 4; ++i) {
             Vec shared, upper;
             if constexpr (kCorrected) {
-                shared = Ops::xor3(y[(i + 1) % 4], y[i + 4], Ops::splatWord(correction[i]));
+                shared = Ops::xor3(y[i + 4], y[(i + 1) % 4], Ops::splatWord(correction[i]));
                 upper = Ops::xor3(Ops::xor3(dst[i + 4], shared, y[i]), right,
                                   Ops::splatWord(correction[8 + i]));
             } else {
-                shared = Ops::bitXor(y[(i + 1) % 4], y[i + 4]);
+                shared = Ops::bitXor(y[i + 4], y[(i + 1) % 4]);
                 upper = Ops::bitXor(Ops::xor3(dst[i + 4], shared, y[i]), right);
             }
             dst[i + 4] = upper;
