@@ -68,8 +68,9 @@ constexpr SubkeyOrder<Groups> subkeyOrder(bool decrypt) {
 
 // Where the prepared keys lie: one 32-bit word per subkey byte, the byte
 // in each of its four bytes, so that a vector instruction can take it as
-// an operand broadcast from memory instead of a broadcast of its own. The
-// words are in the order a pass reads them.
+// an operand broadcast from memory instead of a broadcast of its own; FL's
+// left subkey words as bit matrices instead (flMatrices). The words are in
+// the order a pass reads them.
 template <int Groups>
 struct AbsorbedKeys {
     static constexpr std::size_t kRounds = 6 * Groups;
@@ -78,14 +79,35 @@ struct AbsorbedKeys {
     static constexpr std::size_t kWhitenIn = 0;
     // Round t: c(0..7), then c(i) ^ c(i+4) for i = 0..3.
     static constexpr std::size_t round(std::size_t t) { return 16 + 12 * t; }
-    // The FL layer after group p: FL's subkey, FL^-1's, the subkey the
-    // left half takes after FL, the one the right half carries into FL^-1.
-    static constexpr std::size_t flLayer(std::size_t p) { return round(kRounds) + 32 * p; }
+    // The FL layer after group p: the right words of FL's subkey and of
+    // FL^-1's, the subkey the left half takes after FL, the one the right
+    // half carries into FL^-1; then FL's and FL^-1's bit matrices (below).
+    static constexpr std::size_t flLayer(std::size_t p) { return round(kRounds) + 56 * p; }
+    static constexpr std::size_t kOrRight = 0, kOrRightInverse = 4, kLeftNext = 8,
+                                 kRightCarried = 16, kMatrices = 24, kMatricesInverse = 40;
     // The last round's subkey and the output whitening of the half that
     // ends on the left.
     static constexpr std::size_t kWhitenOut = flLayer(Groups - 1);
     static constexpr std::size_t kWords = kWhitenOut + 8;
 };
+
+// FL's left subkey word k enters only through (x & k) rotated left by one
+// bit. Per byte plane that is (x & k(j)) << 1 and (x & k(j + 1)) >> 7,
+// each a linear map of x: one GF2P8AFFINEQB with a bit matrix derived from
+// the key byte (row 7 - i gives output bit i). Per key byte j, the two
+// matrices as 64-bit words at words 2j (shift left) and 8 + 2j (top bit
+// down).
+inline void flMatrices(std::uint32_t* out, std::uint32_t leftWord) {
+    for (int j = 0; j < 4; ++j) {
+        const std::uint64_t k = (leftWord >> (8 * j)) & 0xFF;
+        std::uint64_t up = 0;
+#pragma GCC unroll 7
+        for (int i = 1; i < 8; ++i) up |= (k & (1u << (i - 1))) << (8 * (7 - i));
+        const std::uint64_t down = (k & 0x80) << 56;
+        std::memcpy(out + 2 * j, &up, 8);
+        std::memcpy(out + 8 + 2 * j, &down, 8);
+    }
+}
 
 // Eight bytes (in memory order) as eight words.
 inline void spreadBytes(std::uint32_t* out, std::uint64_t bytes) {
@@ -126,10 +148,13 @@ template <int Groups, bool kDecrypt>
 #pragma GCC unroll 3
     for (int p = 0; p + 1 < Groups; ++p) {
         std::uint32_t* at = out + Layout::flLayer(static_cast<std::size_t>(p));
-        spreadBytes(at, subkey(order.fl[p][0]));
-        spreadBytes(at + 8, subkey(order.fl[p][1]));
-        spreadBytes(at + 16, subkey(order.rounds[6 * p + 6]));
-        spreadBytes(at + 24, subkey(order.rounds[6 * p + 5]));
+        const std::uint64_t fl = subkey(order.fl[p][0]), flInverse = subkey(order.fl[p][1]);
+        spreadBytes(at + Layout::kOrRight, static_cast<std::uint32_t>(fl >> 32));
+        spreadBytes(at + Layout::kOrRightInverse, static_cast<std::uint32_t>(flInverse >> 32));
+        spreadBytes(at + Layout::kLeftNext, subkey(order.rounds[6 * p + 6]));
+        spreadBytes(at + Layout::kRightCarried, subkey(order.rounds[6 * p + 5]));
+        flMatrices(at + Layout::kMatrices, static_cast<std::uint32_t>(fl));
+        flMatrices(at + Layout::kMatricesInverse, static_cast<std::uint32_t>(flInverse));
     }
     spreadBytes(out + Layout::kWhitenOut, subkey(order.rounds[n - 1]) ^ subkey(order.whitenOut[0]));
 }
@@ -173,8 +198,10 @@ struct AbsorbedKeyPlanes {
                 // The left half leaves the sixth round bare; the right half
                 // still carries that round's subkey.
                 const std::size_t layer = Layout::flLayer(static_cast<std::size_t>(g));
-                flThenKey(keys, x, layer, layer + 16);
-                flInverseFromKeyed(keys, x + 8, layer + 8, layer + 24);
+                flThenKey(keys, x, layer + Layout::kMatrices, layer + Layout::kOrRight,
+                          layer + Layout::kLeftNext);
+                flInverseFromKeyed(keys, x + 8, layer + Layout::kMatricesInverse,
+                                   layer + Layout::kOrRightInverse, layer + Layout::kRightCarried);
             }
         }
         // The result (D2 ^ kw) || (D1 ^ kw'): the left half already carries
@@ -193,6 +220,12 @@ private:
     [[gnu::always_inline]] static Vec key(const std::uint32_t* keys, std::size_t i) {
         return Ops::splatWord(keys[i]);
     }
+    // The 64-bit bit matrix at words i and i + 1.
+    [[gnu::always_inline]] static std::uint64_t matrix(const std::uint32_t* keys, std::size_t i) {
+        std::uint64_t m;
+        std::memcpy(&m, keys + i, 8);
+        return m;
+    }
 
     // dst ^= F(src) for planes src that already carry the round's subkey;
     // dst also takes the round's correction.
@@ -206,25 +239,27 @@ private:
     }
 
     // The two steps of FL and FL^-1 on the planes of one half (left word
-    // planes 0-3, byte 0 the most significant; right word planes 4-7),
-    // with FL's subkey at `subkey`. The right word takes the left one
-    // ANDed with the key's left word, rotated left by one bit:
+    // planes 0-3, byte 0 the most significant; right word planes 4-7).
+    // The right word takes the left one ANDed with the subkey's left word,
+    // rotated left by one bit: two bit-matrix products per plane with the
+    // matrices at `matrices` (flMatrices).
     [[gnu::always_inline]] static void carryIntoRight(const std::uint32_t* keys, Vec* half,
-                                                      std::size_t subkey) {
-        Vec t[4];
+                                                      std::size_t matrices) {
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) t[j] = Ops::bitAnd(half[j], key(keys, subkey + j));
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            half[4 + j] = Ops::bitXor(half[4 + j], Ops::shiftInTopBit(t[j], t[(j + 1) % 4]));
+        for (int j = 0; j < 4; ++j) {
+            const int next = (j + 1) % 4;
+            half[4 + j] =
+                Ops::xor3(half[4 + j], Ops::affine(half[j], matrix(keys, matrices + 2 * j)),
+                          Ops::affine(half[next], matrix(keys, matrices + 8 + 2 * next)));
+        }
     }
-    // and the left word takes the right one ORed with the key's right word,
-    // and the left word of the subkey at `alsoKey` with it.
+    // The left word takes the right one ORed with the subkey's right word
+    // (at `orRight`), and the left word of the subkey at `alsoKey` with it.
     [[gnu::always_inline]] static void orIntoLeft(const std::uint32_t* keys, Vec* half,
-                                                  std::size_t subkey, std::size_t alsoKey) {
+                                                  std::size_t orRight, std::size_t alsoKey) {
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j)
-            half[j] = Ops::xor3(half[j], Ops::bitOr(half[4 + j], key(keys, subkey + 4 + j)),
+            half[j] = Ops::xor3(half[j], Ops::bitOr(half[4 + j], key(keys, orRight + j)),
                                 key(keys, alsoKey + j));
     }
     // The right word of the subkey at `subkeyAt` XORed into the half.
@@ -238,19 +273,21 @@ private:
     // FL on the planes of one half, which then takes the subkey whose
     // words start at `next`.
     [[gnu::always_inline]] static void flThenKey(const std::uint32_t* keys, Vec* half,
-                                                 std::size_t subkey, std::size_t next) {
-        carryIntoRight(keys, half, subkey);
-        orIntoLeft(keys, half, subkey, next);
+                                                 std::size_t matrices, std::size_t orRight,
+                                                 std::size_t next) {
+        carryIntoRight(keys, half, matrices);
+        orIntoLeft(keys, half, orRight, next);
         rightKey(keys, half, next);
     }
 
     // FL^-1 on the planes of one half, which carry the subkey whose words
     // start at `carried` until then.
     [[gnu::always_inline]] static void flInverseFromKeyed(const std::uint32_t* keys, Vec* half,
-                                                          std::size_t subkey, std::size_t carried) {
+                                                          std::size_t matrices, std::size_t orRight,
+                                                          std::size_t carried) {
         rightKey(keys, half, carried);
-        orIntoLeft(keys, half, subkey, carried);
-        carryIntoRight(keys, half, subkey);
+        orIntoLeft(keys, half, orRight, carried);
+        carryIntoRight(keys, half, matrices);
     }
 };
 

@@ -69,6 +69,11 @@ struct GfniAvx512Ops {
             _mm512_add_epi8(t, t),
             _mm512_gf2p8affine_epi64_epi8(next, _mm512_set1_epi64(kTopBitDown), 0));
     }
+    // The bit matrix m (GF2P8AFFINEQB's) applied to every byte; taken as
+    // an operand broadcast from memory.
+    static Vec affine(Vec x, std::uint64_t m) {
+        return _mm512_gf2p8affine_epi64_epi8(x, _mm512_set1_epi64(static_cast<long long>(m)), 0);
+    }
     static Vec addBytes(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
     static Vec maxBytes(Vec a, Vec b) { return _mm512_max_epu8(a, b); }
     static Vec equalBytes(Vec a, Vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
