@@ -98,15 +98,17 @@ struct AbsorbedKeys {
 // matrices as 64-bit words at words 2j (shift left) and 8 + 2j (top bit
 // down).
 inline void flMatrices(std::uint32_t* out, std::uint32_t leftWord) {
-    for (int j = 0; j < 4; ++j) {
-        const std::uint64_t k = (leftWord >> (8 * j)) & 0xFF;
-        std::uint64_t up = 0;
-#pragma GCC unroll 7
-        for (int i = 1; i < 8; ++i) up |= (k & (1u << (i - 1))) << (8 * (7 - i));
-        const std::uint64_t down = (k & 0x80) << 56;
-        std::memcpy(out + 2 * j, &up, 8);
-        std::memcpy(out + 8 + 2 * j, &down, 8);
-    }
+    // Key byte j in all eight bytes of 64-bit word j, masked by the rows:
+    // row 7 - i of the shift takes bit i - 1, row 7 of the other bit 7.
+    const __m256i pattern = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bytes = _mm256_shuffle_epi8(
+        _mm256_broadcastd_epi32(_mm_cvtsi32_si128(static_cast<int>(leftWord))), pattern);
+    const __m256i up = _mm256_and_si256(bytes, _mm256_set1_epi64x(0x0001020408102040));
+    const __m256i down =
+        _mm256_and_si256(bytes, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), up);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), down);
 }
 
 // Eight bytes (in memory order) as eight words.

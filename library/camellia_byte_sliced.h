@@ -279,9 +279,9 @@ private:
     // instruction per key word a round costs the same either way, and
     // the preparing would be lost.
     static constexpr bool kPreparedRuns = requires { requires Ops::kBroadcastOperands; };
-    // Measured: preparing the keys costs a run about what 2.5 batches save
-    // on them.
-    static constexpr std::size_t kPreparedKeysFromBatches = 4;
+    // Measured: preparing the keys costs a run more than one batch saves
+    // on them, less than two save.
+    static constexpr std::size_t kPreparedKeysFromBatches = 2;
 
     // The runs on prepared keys, out of line, the keys in their frame: the
     // calls of a batch or two keep their code and stack as they were.
