@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "camellia_cipher.h"
 #include "camellia_key_schedule.h"
@@ -26,52 +27,49 @@ using u64 = std::uint64_t;
 
 inline u64 sigma(const HalfBlock& s) { return loadHalf(s.data()); }
 
-inline u32 loadWordBigEndian(const u8* p) {
-    return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | u32{p[3]};
-}
-
-inline void storeWordBigEndian(u8* p, u32 v) {
-    p[0] = static_cast<u8>(v >> 24);
-    p[1] = static_cast<u8>(v >> 16);
-    p[2] = static_cast<u8>(v >> 8);
-    p[3] = static_cast<u8>(v);
-}
-
-// KL, KA, KR and KB, 16 bytes each, at the word offsets of KeySource; the
-// same bytes also as big-endian 32-bit words for the rotations.
-struct WorkArea {
-    u8 bytes[64];
-    u32 words[16];
-
-    ~WorkArea() {
-        secureWipe(bytes, sizeof bytes);
-        secureWipe(words, sizeof words);
-    }
+// A 128-bit key value (KL, KA, KR or KB) as two 64-bit numbers, its first
+// eight bytes in `high`.
+struct Value128 {
+    u64 high, low;
 };
 
-// The left 64 bits of the 128-bit value at word offset `source`, rotated
-// left by `rotation` bits, stored as 8 bytes in the standard's order.
-inline void storeRotated(const WorkArea& area, u8 rotation, u8 source, u8* subkey) {
-    const u32* w = area.words + source;
-    const unsigned q = rotation / 32;
-    const unsigned s = rotation % 32;
-    const u32 w0 = w[q % 4], w1 = w[(q + 1) % 4], w2 = w[(q + 2) % 4];
-    u32 upper = w0, lower = w1;
-    if (s != 0) {
-        upper = (w0 << s) | (w1 >> (32 - s));
-        lower = (w1 << s) | (w2 >> (32 - s));
-    }
-    storeWordBigEndian(subkey, upper);
-    storeWordBigEndian(subkey + 4, lower);
+// The four values, wiped when the expansion ends.
+struct WorkArea {
+    Value128 values[4];
+
+    ~WorkArea() { secureWipe(values, sizeof values); }
+};
+
+inline u64 byteSwap(u64 v) {
+#if defined(__GNUC__)
+    return __builtin_bswap64(v);
+#else
+    u64 r = 0;
+    for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);
+    return r;
+#endif
 }
 
-template <std::size_t Rows>
-void walkPlan(const WorkArea& area, const SubkeyPlan<Rows>& plan, u8* expandedKey) {
-    static_assert(Rows % 2 == 0);
-    for (std::size_t i = 0; i < Rows; i += 2, expandedKey += 16) {
-        storeRotated(area, plan.rotation[i], plan.source[i], expandedKey);
-        storeRotated(area, plan.rotation[i + 1], plan.source[i + 1], expandedKey + 8);
-    }
+// The left 64 bits of x rotated left by kRotation bits.
+template <unsigned kRotation>
+u64 leftOfRotated(const Value128& x) {
+    if constexpr (kRotation == 0)
+        return x.high;
+    else if constexpr (kRotation < 64)
+        return x.high << kRotation | x.low >> (64 - kRotation);
+    else if constexpr (kRotation == 64)
+        return x.low;
+    else
+        return x.low << (kRotation - 64) | x.high >> (128 - kRotation);
+}
+
+// Every subkey of the plan, 8 bytes each in the standard's order; the
+// rotations and sources are constants, so each subkey costs a few shifts.
+template <const auto& kPlan, std::size_t... I>
+void walkPlan(const WorkArea& area, u8* expandedKey, std::index_sequence<I...>) {
+    (storeHalf(expandedKey + 8 * I,
+               byteSwap(leftOfRotated<kPlan.rotation[I]>(area.values[kPlan.source[I] / 4]))),
+     ...);
 }
 
 }  // namespace key_expansion
@@ -86,22 +84,23 @@ void expandCamelliaKey(std::uint32_t keySize, const std::uint8_t* key, std::uint
     const typename Round::Context context = Round::context();
     auto camF = [&](u64 z) { return Round::fXor(context, z, 0); };
 
-    WorkArea area{};
-    u8* kl = area.bytes + 4 * KL;
-    u8* ka = area.bytes + 4 * KA;
-    u8* kr = area.bytes + 4 * KR;
-    u8* kb = area.bytes + 4 * KB;
-
-    std::memcpy(kl, key, 16);
+    u8 kr[16] = {};  // a 128-bit key leaves KR zero
     if (keySize == 1) {
         std::memcpy(kr, key + 16, 8);
         for (int i = 0; i < 8; ++i) kr[8 + i] = static_cast<u8>(~key[16 + i]);
     } else if (keySize == 2) {
         std::memcpy(kr, key + 16, 16);
-    }  // a 128-bit key leaves KR zero
+    }
 
-    const u64 kl1 = loadHalf(kl), kl2 = loadHalf(kl + 8);
+    const u64 kl1 = loadHalf(key), kl2 = loadHalf(key + 8);
     const u64 kr1 = loadHalf(kr), kr2 = loadHalf(kr + 8);
+    secureWipe(kr, sizeof kr);
+    WorkArea area{};
+    const auto value = [](u64 first, u64 second) {
+        return Value128{byteSwap(first), byteSwap(second)};
+    };
+    area.values[KL / 4] = value(kl1, kl2);
+    area.values[KR / 4] = value(kr1, kr2);
     u64 d1 = kl1 ^ kr1, d2 = kl2 ^ kr2;
     d2 ^= camF(d1 ^ sigma(Sigma1));
     d1 ^= camF(d2 ^ sigma(Sigma2));
@@ -109,24 +108,20 @@ void expandCamelliaKey(std::uint32_t keySize, const std::uint8_t* key, std::uint
     d2 ^= kl2;
     d2 ^= camF(d1 ^ sigma(Sigma3));
     d1 ^= camF(d2 ^ sigma(Sigma4));
-    storeHalf(ka, d1);
-    storeHalf(ka + 8, d2);
+    area.values[KA / 4] = value(d1, d2);
 
     if (keySize != 0) {
         d1 ^= kr1;
         d2 ^= kr2;
         d2 ^= camF(d1 ^ sigma(Sigma5));
         d1 ^= camF(d2 ^ sigma(Sigma6));
-        storeHalf(kb, d1);
-        storeHalf(kb + 8, d2);
+        area.values[KB / 4] = value(d1, d2);
     }
 
-    for (int i = 0; i < 16; ++i) area.words[i] = loadWordBigEndian(area.bytes + 4 * i);
-
     if (keySize == 0)
-        walkPlan(area, CamSubkeyPlan128, expandedKey);
+        walkPlan<CamSubkeyPlan128>(area, expandedKey, std::make_index_sequence<26>{});
     else
-        walkPlan(area, CamSubkeyPlan256, expandedKey);
+        walkPlan<CamSubkeyPlan256>(area, expandedKey, std::make_index_sequence<34>{});
 }
 
 }  // namespace BLOCKFORGE_ISA_NAMESPACE
