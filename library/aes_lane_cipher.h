@@ -666,8 +666,14 @@ private:
 
     // The keys of whole batches: the caller's schedule in place where it
     // is 16-byte aligned (no key load then crosses a cache line), else the
-    // base's aligned copy.
+    // base's aligned copy. Wide vectors load each key once per batch,
+    // broadcast into a register, so they read the schedule in place
+    // wherever it lies: an unaligned key costs them a load that crosses a
+    // line now and then, less than the copy and its wipe (measured on
+    // vaes-512: CTR of 1 KiB 14% faster); one-block vectors take every key
+    // as an operand of each of their AES instructions.
     const RoundKeys& batchKeys() const {
+        if constexpr (kBlocksPerVector > 1) return keys_;
         if ((reinterpret_cast<std::uintptr_t>(keys_.base) & 15) == 0) return keys_;
         return Base::laneKeys(keys_);
     }
