@@ -770,10 +770,11 @@ private:
 
     // Each block's chaining value, the ciphertext block before it (the
     // chain for the first), is folded into the last round key (AESDECLAST
-    // ends with the XOR of its key operand). The vectors are stored from
-    // the last to the first, and each reads its chaining values just
-    // before its store: in place, the blocks it reads that lie in the
-    // vector before it are still ciphertext then.
+    // ends with the XOR of its key operand). Every chaining value is read
+    // before the first store, so in place they are all still ciphertext,
+    // and the vectors are then stored first to last. (Stored last to
+    // first, each just after reading its chaining values, they slowed the
+    // processor's writes to memory: AES-128 on vaes-512 over 64 MiB, 40%.)
     template <class V, std::size_t N, bool kPartial, class Keys>
     [[gnu::always_inline]] static void cbcVectors(const Keys& keys, u8* chainBytes, const u8* in,
                                                   u8* out, std::size_t lastBlocks) {
@@ -787,17 +788,17 @@ private:
         const Block chain = loadBlock(chainBytes);
         const std::size_t blocks = (N - 1) * V::kBlocksPerVector + lastBlocks;
         storeBlock(chainBytes, loadBlock(in + 16 * (blocks - 1)));
-#pragma GCC unroll 8
-        for (std::size_t j = 1; j < N; ++j) {
-            const std::size_t i = N - j;
-            const Vec previous = Base::template loadVector<V, N, kPartial>(in - 16, i, lastBlocks);
-            Base::template storeVector<V, N, kPartial>(
-                out, i, V::aesdeclast(b[i], V::bitXor(last, previous)), lastBlocks);
-        }
         const Vec first = V::withLeadingBlock(
             chain, Base::template loadVector<V, N, kPartial>(in, 0, lastBlocks));
-        Base::template storeVector<V, N, kPartial>(
-            out, 0, V::aesdeclast(b[0], V::bitXor(last, first)), lastBlocks);
+        b[0] = V::aesdeclast(b[0], V::bitXor(last, first));
+#pragma GCC unroll 8
+        for (std::size_t i = 1; i < N; ++i) {
+            const Vec previous = Base::template loadVector<V, N, kPartial>(in - 16, i, lastBlocks);
+            b[i] = V::aesdeclast(b[i], V::bitXor(last, previous));
+        }
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            Base::template storeVector<V, N, kPartial>(out, i, b[i], lastBlocks);
     }
 
     const u8* schedule_;
