@@ -22,7 +22,6 @@ inline namespace BLOCKFORGE_ISA_NAMESPACE {
 namespace key_expansion {
 
 using u8 = std::uint8_t;
-using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 
 inline u64 sigma(const HalfBlock& s) { return loadHalf(s.data()); }
@@ -40,15 +39,7 @@ struct WorkArea {
     ~WorkArea() { secureWipe(values, sizeof values); }
 };
 
-inline u64 byteSwap(u64 v) {
-#if defined(__GNUC__)
-    return __builtin_bswap64(v);
-#else
-    u64 r = 0;
-    for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);
-    return r;
-#endif
-}
+inline u64 byteSwap(u64 v) { return __builtin_bswap64(v); }
 
 // The left 64 bits of x rotated left by kRotation bits.
 template <unsigned kRotation>
