@@ -25,6 +25,8 @@
 // scans that engine instead, where this processor runs it.
 //
 // --peers prints the versions of OpenSSL and libgcrypt the program loaded.
+// An unknown option or a value out of range stops the program before it
+// measures anything (exit status 2).
 //
 // Usage: engines_bench [--csv] [--sizes N,N,...] [--seconds S] [--repeats N]
 //                      [--cpu-time] [--only aes|camellia] [--ratios]
@@ -217,6 +219,57 @@ bool hasFlag(int argc, char** argv, const char* flag) {
     return false;
 }
 
+const blockforge::EngineRow* engineNamed(const std::string& name) {
+    for (const auto& engines : {blockforge::aesEngines(), blockforge::camelliaEngines()})
+        for (const blockforge::EngineRow& engine : engines)
+            if (name == engine.needs.name) return &engine;
+    return nullptr;
+}
+
+// Every argument is checked before anything is measured: a misspelt option
+// or value would otherwise measure something else than asked, silently.
+bool argumentsAreValid(int argc, char** argv) {
+    const std::vector<std::string> flags = {"--csv", "--cpu-time", "--ratios", "--scan", "--peers"};
+    const std::vector<std::string> valued = {"--sizes", "--seconds", "--repeats", "--only",
+                                             "--engine"};
+    auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto invalid = [](const std::string& why) {
+        std::fprintf(stderr, "engines_bench: %s\n", why.c_str());
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (has(flags, option)) continue;
+        if (!has(valued, option)) return invalid("unknown argument " + option);
+        if (i + 1 == argc) return invalid(option + " needs a value");
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        if (option == "--only" && value != "aes" && value != "camellia")
+            return invalid("--only takes aes or camellia, not " + value);
+        if (option == "--engine" && engineNamed(value) == nullptr)
+            return invalid("no engine is named " + value);
+        if (option == "--seconds" && !(std::strtod(value.c_str(), &end) > 0 && *end == '\0'))
+            return invalid("--seconds takes a positive number, not " + value);
+        if (option == "--repeats" && !(std::strtol(value.c_str(), &end, 10) > 0 && *end == '\0'))
+            return invalid("--repeats takes a positive whole number, not " + value);
+        if (option == "--sizes") {
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = value.find(',', start);
+                const std::string size = value.substr(start, comma - start);
+                if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos ||
+                    std::strtoull(size.c_str(), nullptr, 10) < 16)
+                    return invalid("--sizes takes byte counts of 16 or more, as 64,4096, not " +
+                                   value);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        }
+    }
+    return true;
+}
+
 const char* onlyCipherFamily(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) return argv[i + 1];
@@ -303,6 +356,7 @@ int scanBlockCounts(const bench::Options& options, const std::string& only,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!argumentsAreValid(argc, argv)) return 2;
     bench::Options options = bench::parseOptions(argc, argv);
     if (options.secondsPerRow == 0.3)
         options.secondsPerRow = 0.1;  // the harness default is long here
@@ -318,6 +372,12 @@ int main(int argc, char** argv) {
         std::string engineName;
         for (int i = 1; i + 1 < argc; ++i)
             if (std::strcmp(argv[i], "--engine") == 0) engineName = argv[i + 1];
+        if (!engineName.empty() &&
+            !blockforge::engineRuns(engineNamed(engineName)->needs, 5, features)) {
+            std::fprintf(stderr, "engines_bench: this processor does not run %s\n",
+                         engineName.c_str());
+            return 2;
+        }
         return scanBlockCounts(options, only, engineName, features);
     }
     const bool ratios = hasFlag(argc, argv, "--ratios");
