@@ -550,10 +550,14 @@ public:
     // beside a batch (see encryptBatches). The mode runs them only in calls
     // of kCtrLongRunBatches batches or more, and those out of line: a short
     // call pays for the keys' loads more than it saves, and the registers
-    // they take would push a short call's counter to the stack.
-    static constexpr std::size_t kCtrLongRunBatches = 8;
-    void ctrBatches(Counter& counter, const u8* in, u8* out,
-                    std::size_t batches) const requires kKeysInRegisters<Traits> {
+    // they take would push a short call's counter to the stack. Forced
+    // inline into that out-of-line run: called, it realigned the stack and
+    // spilled counter steps (calls of 4 to 16 KiB 2-4% slower). From four
+    // batches the run is even or faster (two: 1 KiB 8-10% slower).
+    static constexpr std::size_t kCtrLongRunBatches = 4;
+    [[gnu::always_inline]] void ctrBatches(Counter& counter, const u8* in, u8* out,
+                                           std::size_t batches) const requires
+        kKeysInRegisters<Traits> {
         // A copy the output stores cannot alias, so it stays in a register.
         Counter local = counter;
         withRoundCount(

@@ -373,8 +373,8 @@ void ctrCrypt(const Cipher& cipher, const std::uint8_t* ivec, const std::uint8_t
               const std::uint8_t* in, std::uint8_t* out, std::uint32_t length,
               std::uint32_t counter);
 
-// The whole batches of a long CTR call, out of line; the rest of the call
-// goes back to ctrCrypt with the counter moved past them.
+// The whole batches of a long CTR call, out of line; the rest of the call,
+// if any, goes back to ctrCrypt with the counter moved past them.
 template <BlockCipher Cipher>
 [[gnu::noinline]] void ctrLongRun(const Cipher& cipher, const std::uint8_t* ivec,
                                   const std::uint8_t* nonce, const std::uint8_t* in,
@@ -385,6 +385,7 @@ template <BlockCipher Cipher>
         cipher.ctrBatches(native, in, out, batches);
     }
     const std::size_t done = batches * Cipher::kLanes * kBlockBytes;
+    if (done == length) return;
     ctrCrypt(cipher, ivec, nonce, in + done, out + done, static_cast<std::uint32_t>(length - done),
              counter + static_cast<std::uint32_t>(batches * Cipher::kLanes));
 }
