@@ -444,9 +444,9 @@ protected:
     // kNarrowBlocks blocks on it instead: whole narrow vectors where the
     // wide one would be stored masked, which a load of the same bytes soon
     // after cannot take from the store buffer. ECB's and CBC decryption's
-    // tails take it (measured on vaes-512, in place: calls of 2 to 3
-    // blocks 7-15% faster); CTR's would spend more on counters than they
-    // save.
+    // tails take it (measured on vaes-512, in place: ECB calls of 2 to 4
+    // blocks 7-15% faster, CBC decryption of 2 and 3 blocks 11-12%);
+    // CTR's would spend more on counters than they save.
     template <bool kNarrow = false, class Body>
     [[gnu::always_inline]] static void forTail(std::size_t blocks, Body&& body) {
         if constexpr (kNarrow && requires { typename Traits::Narrow; }) {
@@ -553,7 +553,7 @@ public:
     // call pays for the keys' loads more than it saves, and the registers
     // they take would push a short call's counter to the stack. Forced
     // inline into that out-of-line run: called, it realigned the stack and
-    // spilled counter steps (calls of 4 to 16 KiB 2-4% slower). From four
+    // spilled counter steps (calls of 4 to 16 KiB 1-2% slower). From four
     // batches the run is even or faster (two: 1 KiB 8-10% slower).
     static constexpr std::size_t kCtrLongRunBatches = 4;
     [[gnu::always_inline]] void ctrBatches(Counter& counter, const u8* in, u8* out,
