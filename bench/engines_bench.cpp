@@ -37,7 +37,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -250,18 +253,29 @@ bool argumentsAreValid(int argc, char** argv) {
             return invalid("--only takes aes or camellia, not " + value);
         if (option == "--engine" && engineNamed(value) == nullptr)
             return invalid("no engine is named " + value);
-        if (option == "--seconds" && !(std::strtod(value.c_str(), &end) > 0 && *end == '\0'))
-            return invalid("--seconds takes a positive number, not " + value);
-        if (option == "--repeats" && !(std::strtol(value.c_str(), &end, 10) > 0 && *end == '\0'))
-            return invalid("--repeats takes a positive whole number, not " + value);
+        if (option == "--seconds") {
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (!(seconds > 0 && std::isfinite(seconds) && *end == '\0'))
+                return invalid("--seconds takes a positive number, not " + value);
+        }
+        if (option == "--repeats") {
+            const long repeats = std::strtol(value.c_str(), &end, 10);
+            if (!(repeats > 0 && repeats <= INT_MAX && *end == '\0'))
+                return invalid("--repeats takes a positive whole number, not " + value);
+        }
         if (option == "--sizes") {
+            // The exports take 32-bit lengths: a larger size would time a
+            // shorter call than the figure claims.
+            constexpr unsigned long long kLargest = UINT32_MAX / 16 * 16;
             for (std::size_t start = 0;;) {
                 const std::size_t comma = value.find(',', start);
                 const std::string size = value.substr(start, comma - start);
+                errno = 0;
+                const unsigned long long bytes = std::strtoull(size.c_str(), nullptr, 10);
                 if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos ||
-                    std::strtoull(size.c_str(), nullptr, 10) < 16)
-                    return invalid("--sizes takes byte counts of 16 or more, as 64,4096, not " +
-                                   value);
+                    errno == ERANGE || bytes < 16 || bytes > kLargest)
+                    return invalid("--sizes takes byte counts from 16 to " +
+                                   std::to_string(kLargest) + ", as 64,4096, not " + value);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
